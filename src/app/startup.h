@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+
+class QWidget;
+class TLibDM;
+
+// The program's entry: connects LibDB and creates the main window, or the
+// connection settings dialog alone when the database cannot be reached.
+int runProgram(int argc, char* argv[]);
+
+struct StartedProgram {
+    std::unique_ptr<TLibDM> dataModule;  // null after a failed connection
+    std::unique_ptr<QWidget> window;     // the main window or the settings dialog
+};
+// Steps 2 and 3 of the start-up sequence: what runs before the message loop.
+StartedProgram startProgram(bool connectionSettingsOnly);

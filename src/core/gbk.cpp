@@ -1,0 +1,66 @@
+#include "core/gbk.h"
+
+#include <QHash>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace Gbk {
+
+namespace {
+// A character GBK lacks is written as '?', as wide as it would have been (1).
+int characterWidth(char32_t ucs4) {
+    if (ucs4 < 0x80) return 1;
+    static QHash<char32_t, int> widths;
+    auto known = widths.constFind(ucs4);
+    if (known != widths.constEnd()) return *known;
+    QStringEncoder encoder("GBK");
+    const QByteArray bytes = encoder.encode(QString::fromUcs4(&ucs4, 1));
+    const int width = encoder.hasError() ? 1 : int(bytes.size());
+    widths.insert(ucs4, width);
+    return width;
+}
+}  // namespace
+
+QByteArray encode(const QString& text, int* replaced) {
+    QStringEncoder encoder("GBK");
+    QByteArray bytes = encoder.encode(text);
+    if (replaced) {
+        *replaced = 0;
+        if (encoder.hasError()) {
+            for (const char32_t ucs4 : text.toUcs4()) {
+                QStringEncoder single("GBK");
+                const QByteArray ignored = single.encode(QString::fromUcs4(&ucs4, 1));
+                if (single.hasError()) ++*replaced;
+            }
+        }
+    }
+    return bytes;
+}
+
+QString decode(const QByteArray& bytes) {
+    QStringDecoder decoder("GBK");
+    return decoder.decode(bytes);
+}
+
+int length(const QString& text) {
+    int width = 0;
+    for (const char32_t ucs4 : text.toUcs4()) width += characterWidth(ucs4);
+    return width;
+}
+
+QString left(const QString& text, int maxBytes) {
+    int width = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const qsizetype step = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        const char32_t ucs4 = step == 2 ? QChar::surrogateToUcs4(text.at(end), text.at(end + 1))
+                                        : text.at(end).unicode();
+        const int w = characterWidth(ucs4);
+        if (width + w > maxBytes) break;
+        width += w;
+        end += step;
+    }
+    return text.left(end);
+}
+
+}  // namespace Gbk

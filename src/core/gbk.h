@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Text measured and cut the way the Chinese double-byte code page counts it:
+// a Chinese character is two bytes, an ASCII character one.
+namespace Gbk {
+QByteArray encode(const QString& text, int* replaced = nullptr);
+QString decode(const QByteArray& bytes);
+int length(const QString& text);
+// The longest start of text that fits into maxBytes, never half a character.
+QString left(const QString& text, int maxBytes);
+}  // namespace Gbk

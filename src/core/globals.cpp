@@ -1,0 +1,10 @@
+#include "core/globals.h"
+
+Globals& globals() {
+    static Globals values;
+    return values;
+}
+
+void resetGlobals() {
+    globals() = Globals{};
+}

@@ -1,0 +1,100 @@
+#include "data/counter.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "core/dberror.h"
+#include "data/libdm.h"
+
+namespace {
+
+// Native codes of "the lock is held": SQLITE_BUSY, PostgreSQL lock_not_available,
+// SQL Server lock request time-out.
+bool isLockError(const QSqlError& e) {
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("5") || code == QLatin1String("55P03") ||
+           code == QLatin1String("1222");
+}
+
+class Step {
+public:
+    explicit Step(QSqlDatabase db) : q_(db) {}
+    void run(const QString& sql) {
+        if (!q_.exec(sql)) {
+            const QSqlError e = q_.lastError();
+            const QString words = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+            if (isLockError(e)) throw CounterLockedError(words, e.nativeErrorCode());
+            throw DbError(words, e.nativeErrorCode());
+        }
+    }
+    QSqlQuery& query() { return q_; }
+
+private:
+    QSqlQuery q_;
+};
+
+int readAndIncrement(Step& step) {
+    step.run(QStringLiteral("select id_id from lib_bianmaid"));
+    int code = 0;
+    if (step.query().next()) {
+        code = step.query().value(0).toInt();
+        step.run(QStringLiteral("update lib_bianmaid set id_id = %1").arg(code + 1));
+    } else {
+        // A database without its counter row: continue after the highest code.
+        step.run(QStringLiteral("select coalesce(max(bm_code), 0) + 1 from lib_bianma"));
+        code = step.query().next() ? step.query().value(0).toInt() : 1;
+        step.run(QStringLiteral("insert into lib_bianmaid (id_id) values (%1)").arg(code + 1));
+    }
+    return code;
+}
+
+int sqliteCounter(QSqlDatabase db) {
+    Step step(db);
+    step.run(QStringLiteral("PRAGMA busy_timeout = 0"));
+    struct RestoreTimeout {
+        QSqlDatabase db;
+        ~RestoreTimeout() { QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 5000")); }
+    } restore{db};
+    step.run(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        const int code = readAndIncrement(step);
+        step.run(QStringLiteral("COMMIT"));
+        return code;
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+int lockedCounter(QSqlDatabase db, const QStringList& before, const QString& lockStatement) {
+    Step step(db);
+    for (const QString& sql : before) step.run(sql);
+    if (!db.transaction()) throw DbError(db.lastError().text());
+    try {
+        step.run(lockStatement);
+        const int code = readAndIncrement(step);
+        if (!db.commit()) throw DbError(db.lastError().text());
+        return code;
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+}  // namespace
+
+int GetMaxBianMaID() {
+    QSqlDatabase db = TLibDM::LibDB();
+    switch (TLibDM::dialect().kind()) {
+        case Dialect::Kind::Sqlite:
+            return sqliteCounter(db);
+        case Dialect::Kind::Postgres:
+            return lockedCounter(
+                db, {}, QStringLiteral("LOCK TABLE lib_bianmaid IN ACCESS EXCLUSIVE MODE NOWAIT"));
+        case Dialect::Kind::TransactSql:
+            return lockedCounter(
+                db, {QStringLiteral("SET LOCK_TIMEOUT 0")},
+                QStringLiteral("select id_id from lib_bianmaid WITH (TABLOCKX, HOLDLOCK)"));
+    }
+    return 0;
+}

@@ -1,0 +1,7 @@
+#pragma once
+
+// Hands out the next item code from lib_bianmaid with exclusive use of the
+// table for one read-and-increment, so two workstations never get the same
+// code. A lock held by another connection throws CounterLockedError at once
+// (no waiting); other failures throw DbError.
+int GetMaxBianMaID();

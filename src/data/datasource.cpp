@@ -1,0 +1,45 @@
+#include "data/datasource.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QStandardPaths>
+
+std::optional<DataSource> resolveDataSource(const QString& name) {
+    if (name.startsWith(QStringLiteral("sqlite:"))) {
+        const QString path = name.mid(7);
+        if (path.isEmpty()) return std::nullopt;
+        return DataSource{DataSource::Kind::SqliteFile, path};
+    }
+    if (name.startsWith(QStringLiteral("postgresql://")))
+        return DataSource{DataSource::Kind::Postgres, name};
+    if (!name.isEmpty() && isOdbcDataSource(name)) return DataSource{DataSource::Kind::Odbc, name};
+    if (name == QLatin1String(kDefaultDataSourceName))
+        return DataSource{DataSource::Kind::Embedded, embeddedDatabasePath()};
+    return std::nullopt;
+}
+
+QString embeddedDatabasePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/CorvaneSoft/Media/media.db");
+}
+
+bool isOdbcDataSource(const QString& name) {
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return false;
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    bool found = false;
+    SQLCHAR dsn[SQL_MAX_DSN_LENGTH + 1];
+    SQLCHAR description[256];
+    SQLSMALLINT dsnLength = 0;
+    SQLSMALLINT descriptionLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (!found &&
+           SQL_SUCCEEDED(SQLDataSources(env, direction, dsn, sizeof dsn, &dsnLength, description,
+                                        sizeof description, &descriptionLength))) {
+        found = QString::fromLocal8Bit(reinterpret_cast<const char*>(dsn), dsnLength) == name;
+        direction = SQL_FETCH_NEXT;
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return found;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Screens build Transact-SQL text. A dialect turns the few forms its server
+// does not accept into its own, outside string literals only.
+class Dialect {
+public:
+    enum class Kind { TransactSql, Sqlite, Postgres };
+
+    // pinyinCollation: the SQLite handle has the "zh" collation registered,
+    // so that ordering by a Chinese text column can use it.
+    explicit Dialect(Kind kind = Kind::TransactSql, bool pinyinCollation = false)
+        : kind_(kind), pinyin_(pinyinCollation) {}
+
+    Kind kind() const { return kind_; }
+    QString rewrite(const QString& tsql) const;
+    // "dbo.lib_user" as bound by a table object, in the server's naming.
+    QString tableName(const QString& bound) const;
+
+    // The target file of "backup database Media to disk='P' ...", if the
+    // statement is one.
+    static std::optional<QString> backupTarget(const QString& tsql);
+
+private:
+    QString rewriteOutsideLiterals(const QString& code) const;
+    QString addPinyinCollation(const QString& code) const;
+
+    Kind kind_;
+    bool pinyin_;
+};
+
+// Text columns that sort as a Chinese reader expects.
+bool isPinyinColumn(const QString& column);

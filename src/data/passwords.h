@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// Operator passwords are kept as argon2id hashes (libsodium). A value that is
+// not a hash is a password from before hashing, stored in plain text.
+namespace Passwords {
+QString hash(const QString& password);
+bool isHash(const QString& stored);
+// Plain values compare after trimming the stored value, the typed one exactly.
+bool verify(const QString& stored, const QString& typed);
+}  // namespace Passwords

@@ -1,0 +1,110 @@
+#include "data/query.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include "core/dberror.h"
+#include "data/libdm.h"
+#include "data/serverbackup.h"
+
+namespace {
+[[noreturn]] void fail(const QSqlQuery& q) {
+    const QSqlError e = q.lastError();
+    throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode());
+}
+}  // namespace
+
+Query::Query() : query_(TLibDM::LibDB()) {}
+
+void Query::run(const QString& tsql) {
+    const Dialect& dialect = TLibDM::dialect();
+    if (dialect.kind() == Dialect::Kind::Postgres) {
+        if (const auto target = Dialect::backupTarget(tsql)) {
+            backupPostgres(TLibDM::LibDB(), *target);
+            return;
+        }
+    }
+    const QString text = dialect.rewrite(tsql);
+    if (text.trimmed().isEmpty()) return;
+    if (!query_.exec(text)) fail(query_);
+}
+
+void Query::open() {
+    close();
+    run(sql_.text());
+    active_ = true;
+    eof_ = !query_.first();
+    empty_ = eof_;
+}
+
+void Query::exec() {
+    close();
+    run(sql_.text());
+    query_.finish();
+}
+
+void Query::close() {
+    query_.finish();
+    active_ = false;
+    empty_ = true;
+    eof_ = true;
+}
+
+void Query::next() {
+    if (!eof_) eof_ = !query_.next();
+}
+
+void Query::first() {
+    eof_ = !query_.first();
+}
+
+int Query::recordCount() {
+    if (!active_ || empty_) return 0;
+    if (query_.size() >= 0) return query_.size();
+    const int at = query_.at();
+    query_.last();
+    const int count = query_.at() + 1;
+    if (at >= 0)
+        query_.seek(at);
+    else
+        query_.first();
+    return count;
+}
+
+QVariant Query::value(const QString& column) const {
+    if (eof_) return QVariant();
+    const int index = query_.record().indexOf(column);
+    if (index < 0) throw DbError(QStringLiteral("字段“%1”不存在").arg(column));
+    return query_.value(index);
+}
+
+QString Query::text(const QString& column) const {
+    return value(column).toString().trimmed();
+}
+
+int Query::integer(const QString& column) const {
+    return value(column).toInt();
+}
+
+void Query::prepare(const QString& tsql) {
+    close();
+    if (!query_.prepare(TLibDM::dialect().rewrite(tsql))) fail(query_);
+}
+
+void Query::bind(const QString& placeholder, const QVariant& value) {
+    query_.bindValue(placeholder, value);
+}
+
+void Query::bind(int position, const QVariant& value) {
+    query_.bindValue(position, value);
+}
+
+void Query::execPrepared() {
+    if (!query_.exec()) fail(query_);
+}
+
+void execSql(const SqlText& sql) {
+    Query q;
+    q.setSql(sql);
+    q.exec();
+}

@@ -1,0 +1,24 @@
+#include "data/serverbackup.h"
+
+#include <QProcess>
+
+#include "core/dberror.h"
+
+void backupPostgres(const QSqlDatabase& db, const QString& target) {
+    QProcess dump;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The password reaches pg_dump through its environment, never its command line.
+    if (!db.password().isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), db.password());
+    dump.setProcessEnvironment(env);
+    QStringList args{QStringLiteral("-Fc"), QStringLiteral("-f"), target};
+    if (!db.hostName().isEmpty()) args << QStringLiteral("-h") << db.hostName();
+    args << QStringLiteral("-p") << QString::number(db.port() > 0 ? db.port() : 5432);
+    if (!db.userName().isEmpty()) args << QStringLiteral("-U") << db.userName();
+    args << QStringLiteral("-w") << QStringLiteral("--") << db.databaseName();
+    dump.start(QStringLiteral("pg_dump"), args);
+    if (!dump.waitForFinished(-1) || dump.exitStatus() != QProcess::NormalExit ||
+        dump.exitCode() != 0) {
+        const QString words = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
+        throw DbError(words.isEmpty() ? dump.errorString() : words);
+    }
+}

@@ -1,0 +1,54 @@
+#include "data/table.h"
+
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include "core/dberror.h"
+#include "data/libdm.h"
+
+Table::Table(const QString& boundName, QObject* parent)
+    : QSqlTableModel(parent, TLibDM::LibDB()), boundName_(boundName) {
+    setEditStrategy(QSqlTableModel::OnManualSubmit);
+    setTable(TLibDM::dialect().tableName(boundName));
+}
+
+QString Table::selectStatement() const {
+    return TLibDM::dialect().rewrite(QSqlTableModel::selectStatement());
+}
+
+void Table::fail() const {
+    const QSqlError e = lastError();
+    throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode());
+}
+
+void Table::open() {
+    if (!select()) fail();
+    while (canFetchMore()) fetchMore();
+}
+
+int Table::append(const QVariantMap& values) {
+    const int row = rowCount();
+    if (!insertRow(row)) fail();
+    for (auto it = values.cbegin(); it != values.cend(); ++it) setValue(row, it.key(), it.value());
+    return row;
+}
+
+QVariant Table::value(int row, const QString& column) const {
+    return data(index(row, fieldIndex(column)), Qt::EditRole);
+}
+
+void Table::setValue(int row, const QString& column, const QVariant& value) {
+    const int field = fieldIndex(column);
+    if (field < 0) throw DbError(QStringLiteral("字段“%1”不存在").arg(column));
+    setData(index(row, field), value, Qt::EditRole);
+}
+
+void Table::post() {
+    if (!submitAll()) fail();
+    while (canFetchMore()) fetchMore();
+}
+
+void Table::deleteRow(int row) {
+    if (!removeRow(row)) fail();
+    post();
+}

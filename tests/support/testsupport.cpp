@@ -1,0 +1,140 @@
+#include "testsupport.h"
+
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUrl>
+
+#include "core/clock.h"
+#include "core/digitcodec.h"
+#include "core/globals.h"
+#include "core/modal.h"
+#include "core/settingsstore.h"
+#include "data/libdm.h"
+
+QMessageBox::StandardButton ScriptedMessages::show(const MessageRequest& request) {
+    shown << request;
+    if (!answers.isEmpty()) return answers.takeFirst();
+    return request.defaultButton;
+}
+
+QStringList ScriptedMessages::texts() const {
+    QStringList all;
+    for (const auto& m : shown) all << m.text;
+    return all;
+}
+
+TestWorld::TestWorld() {
+    qputenv("LANYI_SETTINGS", settingsPath().toLocal8Bit());
+    qputenv("XDG_DATA_HOME", (dir() + QStringLiteral("/data")).toLocal8Bit());
+    resetGlobals();
+    Clock::unpin();
+    Messages::install(&messages_);
+    Modal::setHandler({});
+    FileDialogs::setSaveHandler({});
+}
+
+TestWorld::~TestWorld() {
+    closeDatabase();
+    Messages::install(nullptr);
+    Modal::setHandler({});
+    FileDialogs::setSaveHandler({});
+    Clock::unpin();
+    resetGlobals();
+}
+
+QString TestWorld::settingsPath() const {
+    return dir() + QStringLiteral("/settings.ini");
+}
+
+void TestWorld::writeSettings(const QString& odbcName, const QString& user,
+                              const QString& password) {
+    SettingsStore().write({{QStringLiteral("ODBCNAME"), odbcName},
+                           {QStringLiteral("USERNAME"), EncodeDigits(user)},
+                           {QStringLiteral("PASSWORD"), EncodeDigits(password)}});
+}
+
+QString TestWorld::dataSourceFor(Backend backend) {
+    if (backend == Backend::Sqlite)
+        return QStringLiteral("sqlite:") + dir() + QStringLiteral("/media.db");
+    if (pgDatabase_.isEmpty()) return createServerDatabase(&pgDatabase_);
+    QUrl url(testServerUri());
+    url.setPath(QLatin1Char('/') + pgDatabase_);
+    return url.toString();
+}
+
+TLibDM& TestWorld::openDatabase(Backend backend) {
+    closeDatabase();
+    const QUrl server(testServerUri());
+    const QString source = dataSourceFor(backend);
+    if (backend == Backend::Postgres)
+        writeSettings(source, server.userName(), server.password());
+    else
+        writeSettings(source);
+    dm_ = std::make_unique<TLibDM>();
+    return *dm_;
+}
+
+void TestWorld::closeDatabase() {
+    dm_.reset();
+    if (!pgDatabase_.isEmpty()) {
+        dropServerDatabase(pgDatabase_);
+        pgDatabase_.clear();
+    }
+}
+
+QString testServerUri() {
+    return qEnvironmentVariable("LANYI_TEST_PG");
+}
+
+namespace {
+QSqlDatabase adminConnection() {
+    const QString name = QStringLiteral("lanyi_test_admin");
+    if (QSqlDatabase::contains(name)) return QSqlDatabase::database(name);
+    const QUrl url(testServerUri());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(url.host());
+    db.setPort(url.port(5432));
+    db.setDatabaseName(url.path().mid(1));
+    db.setUserName(url.userName());
+    db.setPassword(url.password());
+    if (!db.open()) qFatal("cannot reach the test server: %s", qPrintable(db.lastError().text()));
+    return db;
+}
+}  // namespace
+
+QString createServerDatabase(QString* name) {
+    *name = QStringLiteral("lanyi_t_%1_%2")
+                .arg(QCoreApplication::applicationPid())
+                .arg(QRandomGenerator::global()->generate() % 1000000);
+    QSqlQuery q(adminConnection());
+    if (!q.exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(*name)))
+        qFatal("cannot create a test database: %s", qPrintable(q.lastError().text()));
+    QUrl url(testServerUri());
+    url.setPath(QLatin1Char('/') + *name);
+    return url.toString();
+}
+
+void dropServerDatabase(const QString& name) {
+    QSqlQuery q(adminConnection());
+    q.exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+void addBackendRows() {
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("sqlite") << QStringLiteral("sqlite");
+    QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+QVariant scalar(const QString& sql) {
+    QSqlQuery q(TLibDM::LibDB());
+    if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return q.next() ? q.value(0) : QVariant();
+}
+
+void execDirect(const QString& sql) {
+    QSqlQuery q(TLibDM::LibDB());
+    if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}

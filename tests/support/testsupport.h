@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "core/messages.h"
+
+class TLibDM;
+
+// Records every message the program shows and gives the answers a test chose
+// (in order); without a chosen answer a box takes its default button.
+class ScriptedMessages : public MessageSink {
+public:
+    QMessageBox::StandardButton show(const MessageRequest& request) override;
+
+    QList<MessageRequest> shown;
+    QList<QMessageBox::StandardButton> answers;
+
+    QStringList texts() const;
+    QString lastText() const { return shown.isEmpty() ? QString() : shown.last().text; }
+    void clear() { shown.clear(); }
+};
+
+enum class Backend { Sqlite, Postgres };
+
+// One test's world: a temporary folder holding its settings store and its
+// per-user data folder, fresh process-wide values, scripted messages, no
+// modal or file-dialog handler. Destroying it undoes all of that.
+class TestWorld {
+public:
+    TestWorld();
+    ~TestWorld();
+
+    QString dir() const { return temp_.path(); }
+    QString settingsPath() const;
+    ScriptedMessages& messages() { return messages_; }
+
+    // Writes settings values (USERNAME and PASSWORD are given plain and stored encoded).
+    void writeSettings(const QString& odbcName, const QString& user = QString(),
+                       const QString& password = QString());
+
+    // Connects LibDB to a new, empty database with the schema: an embedded
+    // file in the temporary folder, or a fresh database on the test server
+    // named by LANYI_TEST_PG (the test is skipped without it).
+    TLibDM& openDatabase(Backend backend = Backend::Sqlite);
+    void closeDatabase();
+    // The connection string the settings store names for this backend.
+    QString dataSourceFor(Backend backend);
+
+private:
+    QTemporaryDir temp_;
+    ScriptedMessages messages_;
+    std::unique_ptr<TLibDM> dm_;
+    QString pgDatabase_;
+};
+
+// The server tests' PostgreSQL, from LANYI_TEST_PG ("" when not set).
+QString testServerUri();
+// Creates an empty database on the test server and returns its URI.
+QString createServerDatabase(QString* name);
+void dropServerDatabase(const QString& name);
+
+// Adds the two rows "sqlite" and "postgres" of a data-driven test.
+void addBackendRows();
+// The backend of the current data row; skips a postgres row without a server.
+#define LANYI_BACKEND()                                                                    \
+    ([]() {                                                                                \
+        QFETCH(QString, backend);                                                          \
+        return backend == QLatin1String("postgres") ? Backend::Postgres : Backend::Sqlite; \
+    }())
+#define LANYI_REQUIRE_SERVER(b)                                                                  \
+    do {                                                                                         \
+        if ((b) == Backend::Postgres && testServerUri().isEmpty())                               \
+            QSKIP(                                                                               \
+                "LANYI_TEST_PG is not set: server tests need a PostgreSQL (scripts/test starts " \
+                "one)");                                                                         \
+    } while (0)
+
+// Runs one SQL statement on LibDB directly and returns the first column of
+// the first row (or an empty variant).
+QVariant scalar(const QString& sql);
+void execDirect(const QString& sql);

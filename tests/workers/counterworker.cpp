@@ -1,0 +1,33 @@
+// Takes COUNT item codes from the counter of the database the settings store
+// (LANYI_SETTINGS) names, retrying while another process holds the counter,
+// and prints each code on its own line.
+#include <QApplication>
+#include <QTextStream>
+
+#include "core/dberror.h"
+#include "data/counter.h"
+#include "data/libdm.h"
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10;
+    QTextStream out(stdout);
+    int locked = 0;
+    try {
+        TLibDM dm;
+        for (int taken = 0; taken < count;) {
+            try {
+                out << GetMaxBianMaID() << '\n';
+                ++taken;
+            } catch (const CounterLockedError&) {
+                ++locked;
+            }
+        }
+    } catch (const DbError& e) {
+        QTextStream(stderr) << e.text() << '\n';
+        return 1;
+    }
+    QTextStream(stderr) << "locked " << locked << '\n';
+    return 0;
+}
