@@ -1,0 +1,5 @@
+#include "catalogue/mediajiemu.h"
+
+TMediaJieMu::TMediaJieMu(QWidget* owner) : QDialog(owner) {}
+
+TMediaJieMu::~TMediaJieMu() = default;

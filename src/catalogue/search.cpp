@@ -1,0 +1,5 @@
+#include "catalogue/search.h"
+
+TSearch::TSearch(QWidget* owner) : QDialog(owner) {}
+
+TSearch::~TSearch() = default;
