@@ -175,8 +175,7 @@ void TLibDM::connectTo(const DataSource& source) {
 }
 
 void TLibDM::prepareEmbedded(QSqlDatabase& db) {
-    QSqlQuery pragma(db);
-    pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     registerPinyinCollation(db);
     currentDialect() = Dialect(Dialect::Kind::Sqlite, true);
     if (!scalarExists(db, QStringLiteral("select name from sqlite_master where type='table' and "

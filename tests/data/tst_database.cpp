@@ -1,0 +1,349 @@
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QUrl>
+
+#include "core/dberror.h"
+#include "core/globals.h"
+#include "data/counter.h"
+#include "data/datasource.h"
+#include "data/libdm.h"
+#include "data/query.h"
+#include "data/table.h"
+#include "data/transaction.h"
+#include "support/testsupport.h"
+
+// The connection, the schema on each backend, pinyin order and the item-code
+// counter, against real databases.
+class TestDatabase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { world_ = std::make_unique<TestWorld>(); }
+    void cleanup() { world_.reset(); }
+
+    void resolvesDataSourceNames_data();
+    void resolvesDataSourceNames();
+    void defaultNameOpensEmbeddedDatabase();
+    void unreachableSourcesThrow_data();
+    void unreachableSourcesThrow();
+    void odbcDataSource();
+
+    void schemaAndInitialRows_data() { addBackendRows(); }
+    void schemaAndInitialRows();
+    void embeddedFileStaysPlainSqlite();
+    void pinyinOrder_data() { addBackendRows(); }
+    void pinyinOrder();
+    void tablePostKeepsRefusedRow_data() { addBackendRows(); }
+    void tablePostKeepsRefusedRow();
+    void transactionRollsBack_data() { addBackendRows(); }
+    void transactionRollsBack();
+
+    void counterHandsOutInOrder_data() { addBackendRows(); }
+    void counterHandsOutInOrder();
+    void counterHeldByAnotherConnection_data() { addBackendRows(); }
+    void counterHeldByAnotherConnection();
+    void counterUnderSeveralProcesses_data() { addBackendRows(); }
+    void counterUnderSeveralProcesses();
+
+private:
+    std::unique_ptr<TestWorld> world_;
+};
+
+void TestDatabase::resolvesDataSourceNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("kind");  // -1: cannot be reached
+    QTest::addColumn<QString>("location");
+    QTest::newRow("sqlite file") << "sqlite:/srv/media.db" << int(DataSource::Kind::SqliteFile)
+                                 << "/srv/media.db";
+    QTest::newRow("sqlite without path") << "sqlite:" << -1 << "";
+    QTest::newRow("postgres uri") << "postgresql://h:5433/media" << int(DataSource::Kind::Postgres)
+                                  << "postgresql://h:5433/media";
+    QTest::newRow("built-in default")
+        << "MediaODBC" << int(DataSource::Kind::Embedded) << "<embedded>";
+    QTest::newRow("unknown name") << "NoSuchSource" << -1 << "";
+    QTest::newRow("empty name") << "" << -1 << "";
+}
+
+void TestDatabase::resolvesDataSourceNames() {
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QFETCH(QString, location);
+    const auto source = resolveDataSource(name);
+    QCOMPARE(source.has_value(), kind >= 0);
+    if (source) {
+        QCOMPARE(int(source->kind), kind);
+        QCOMPARE(source->location,
+                 location == QLatin1String("<embedded>") ? embeddedDatabasePath() : location);
+    }
+}
+
+void TestDatabase::defaultNameOpensEmbeddedDatabase() {
+    // No settings key: the built-in name, the embedded file in the data folder.
+    QVERIFY(!QFile::exists(world_->settingsPath()));
+    {
+        TLibDM dm;
+        QCOMPARE(dm.dataSourceName(), QStringLiteral("MediaODBC"));
+        QCOMPARE(globals().handOver, QStringLiteral("OK"));
+        QCOMPARE(TLibDM::dialect().kind(), Dialect::Kind::Sqlite);
+    }
+    QVERIFY(embeddedDatabasePath().startsWith(world_->dir()));
+    QVERIFY(QFile::exists(embeddedDatabasePath()));
+}
+
+void TestDatabase::unreachableSourcesThrow_data() {
+    QTest::addColumn<QString>("odbcName");
+    QTest::addColumn<QString>("encodedUser");
+    QTest::newRow("unknown name") << "NoSuchSource"
+                                  << "";
+    QTest::newRow("server down") << "postgresql://127.0.0.1:1/media"
+                                 << "";
+    QTest::newRow("malformed encoded login") << "MediaODBC"
+                                             << "34x3";
+}
+
+void TestDatabase::unreachableSourcesThrow() {
+    QFETCH(QString, odbcName);
+    QFETCH(QString, encodedUser);
+    world_->writeSettings(odbcName);
+    if (!encodedUser.isEmpty()) {
+        QSettings raw(world_->settingsPath(), QSettings::IniFormat);
+        raw.setValue(QStringLiteral("USERNAME"), encodedUser);
+    }
+    bool failed = false;
+    try {
+        TLibDM dm;
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    QVERIFY(failed);
+    QVERIFY(globals().handOver != QLatin1String("OK"));
+    QVERIFY(!QSqlDatabase::contains(QLatin1String(kConnectionName)));
+}
+
+void TestDatabase::odbcDataSource() {
+    // A real ODBC data source: the SQLite ODBC driver over a database file,
+    // registered in an odbc.ini of our own.
+    const QString file = world_->dir() + QStringLiteral("/odbc.db");
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("seed"));
+        db.setDatabaseName(file);
+        QVERIFY(db.open());
+        QSqlQuery(db).exec(QStringLiteral("create table lib_bianmaid (id_id integer)"));
+        QSqlQuery(db).exec(QStringLiteral("insert into lib_bianmaid values (41)"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("seed"));
+    QString driver;
+    for (const QString& candidate :
+         {QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so"),
+          QStringLiteral("/usr/lib/odbc/libsqlite3odbc.so")})
+        if (QFile::exists(candidate)) driver = candidate;
+    QVERIFY2(!driver.isEmpty(), "the SQLite ODBC driver (libsqliteodbc) is not installed");
+    QFile ini(world_->dir() + QStringLiteral("/odbc.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(QStringLiteral("[LanyiTest]\nDriver=%1\nDatabase=%2\n").arg(driver, file).toUtf8());
+    ini.close();
+    qputenv("ODBCINI", ini.fileName().toLocal8Bit());
+    qputenv("ODBCSYSINI", world_->dir().toLocal8Bit());
+
+    QVERIFY(isOdbcDataSource(QStringLiteral("LanyiTest")));
+    world_->writeSettings(QStringLiteral("LanyiTest"));
+    {
+        TLibDM dm;
+        QCOMPARE(TLibDM::LibDB().driverName(), QStringLiteral("QODBC"));
+        QCOMPARE(TLibDM::dialect().kind(), Dialect::Kind::Sqlite);
+        Query q;
+        q.setSql(QStringLiteral("select id_id from lib_bianmaid"));
+        q.open();
+        QCOMPARE(q.integer(QStringLiteral("id_id")), 41);
+    }
+    qunsetenv("ODBCINI");
+    qunsetenv("ODBCSYSINI");
+}
+
+void TestDatabase::schemaAndInitialRows() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    QCOMPARE(scalar(QStringLiteral("select id_id from lib_bianmaid")).toInt(), 1);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from lib_canshub")).toInt(), 0);
+    QVERIFY(scalar(QStringLiteral("select count(*) from lib_jiezhilx")).toInt() > 0);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from lib_gongneng where gn_menucode in "
+                                   "(1000,8000,9700,9800,9900)"))
+                 .toInt(),
+             5);
+    // The notebook creates its own table; the sysobjects view answers its test.
+    Query q;
+    q.setSql(QStringLiteral("select * from sysobjects where name ='lib_notepad'"));
+    q.open();
+    QVERIFY(q.isEmpty());
+    q.setSql(QStringLiteral("select * from sysobjects where name ='lib_bianma'"));
+    q.open();
+    QVERIFY(!q.isEmpty());
+    // A media type code above 99 is refused by the database itself.
+    QVERIFY_THROWS_EXCEPTION(
+        DbError,
+        execSql({QStringLiteral("insert into lib_jiezhilx (jz_id, jz_type) values (100, 'x')")}));
+    // The notebook's own creation statements run on every backend.
+    execSql({QStringLiteral("create table lib_notepad ( "),
+             QStringLiteral("\tnp_no \t\tint NOT NULL IDENTITY (1, 1),"),
+             QStringLiteral("\tnp_date \tdatetime default(getdate()),"),
+             QStringLiteral("\tnp_text \ttext default(''),"),
+             QStringLiteral("\tnp_operator \tchar(6) default(''),"),
+             QStringLiteral("\tnp_oprname \tchar(20) default('')"), QStringLiteral(") ")});
+    execSql({QStringLiteral("ALTER TABLE lib_notepad ADD CONSTRAINT "),
+             QStringLiteral("PK_lib_notepad PRIMARY KEY NONCLUSTERED"), QStringLiteral("(np_no)")});
+    execSql({QStringLiteral("insert into lib_notepad (np_text) values ('a')")});
+    QCOMPARE(scalar(QStringLiteral(
+                        "select count(*) from lib_notepad where np_no = 1 and np_date is not null"))
+                 .toInt(),
+             1);
+}
+
+void TestDatabase::embeddedFileStaysPlainSqlite() {
+    // The standard sqlite3 tool reads and writes the file: nothing in it needs our collation.
+    world_->openDatabase(Backend::Sqlite);
+    execDirect(QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (1, '数据库')"));
+    world_->closeDatabase();
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"),
+               {world_->dir() + QStringLiteral("/media.db"),
+                QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (2, '艺术'); "
+                               "select bm_name from lib_bianma order by bm_name;")});
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts).size(),
+             2);
+}
+
+void TestDatabase::pinyinOrder() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    // 阿 a, 北 bei, 长 chang, 中 zhong: pinyin order, unlike code-point order.
+    const QStringList titles{QStringLiteral("中国"), QStringLiteral("北京"), QStringLiteral("阿里"),
+                             QStringLiteral("长城")};
+    int code = 1;
+    for (const QString& t : titles)
+        execSql({QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (%1, '%2')")
+                     .arg(code++)
+                     .arg(t)});
+    Query q;
+    q.setSql(QStringLiteral("select bm_name from lib_bianma order by bm_name"));
+    q.open();
+    QStringList order;
+    for (; !q.eof(); q.next()) order << q.text(QStringLiteral("bm_name"));
+    QCOMPARE(order, (QStringList{QStringLiteral("阿里"), QStringLiteral("北京"),
+                                 QStringLiteral("长城"), QStringLiteral("中国")}));
+}
+
+void TestDatabase::tablePostKeepsRefusedRow() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    Table types(QStringLiteral("dbo.lib_jiezhilx"));
+    types.open();
+    const int before = types.rowCount();
+    const int row = types.append(
+        {{QStringLiteral("jz_id"), 1}, {QStringLiteral("jz_type"), QStringLiteral("重复")}});
+    QVERIFY_THROWS_EXCEPTION(DbError, types.post());
+    QCOMPARE(types.rowCount(), before + 1);  // still there for correction
+    types.setValue(row, QStringLiteral("jz_id"), 55);
+    types.post();
+    QCOMPARE(scalar(QStringLiteral("select jz_type from lib_jiezhilx where jz_id = 55")).toString(),
+             QStringLiteral("重复"));
+}
+
+void TestDatabase::transactionRollsBack() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    try {
+        Transaction t;
+        execSql({QStringLiteral("insert into lib_jiemu (jm_code, jm_title) values (7, 'a')")});
+        execSql({QStringLiteral("insert into no_such_table values (1)")});
+        t.commit();
+    } catch (const DbError&) {
+    }
+    QCOMPARE(scalar(QStringLiteral("select count(*) from lib_jiemu")).toInt(), 0);
+}
+
+void TestDatabase::counterHandsOutInOrder() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    QCOMPARE(GetMaxBianMaID(), 1);
+    QCOMPARE(GetMaxBianMaID(), 2);
+    QCOMPARE(scalar(QStringLiteral("select id_id from lib_bianmaid")).toInt(), 3);
+}
+
+void TestDatabase::counterHeldByAnotherConnection() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    const QSqlDatabase ours = TLibDM::LibDB();
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(ours, QStringLiteral("other"));
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        if (backend == Backend::Sqlite) {
+            QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        } else {
+            QVERIFY(other.transaction());
+            QVERIFY(hold.exec(QStringLiteral("LOCK TABLE lib_bianmaid IN ACCESS EXCLUSIVE MODE")));
+        }
+        QVERIFY_THROWS_EXCEPTION(CounterLockedError, GetMaxBianMaID());
+        QVERIFY_THROWS_EXCEPTION(CounterLockedError, GetMaxBianMaID());
+        if (backend == Backend::Sqlite)
+            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+        else
+            QVERIFY(other.rollback());
+        hold.finish();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    // Released: the counter is free again and nothing was lost.
+    QCOMPARE(GetMaxBianMaID(), 1);
+}
+
+void TestDatabase::counterUnderSeveralProcesses() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    const QString worker = qEnvironmentVariable("LANYI_COUNTER_WORKER");
+    QVERIFY2(QFile::exists(worker), "counterworker not built");
+    constexpr int processes = 4;
+    constexpr int each = 60;
+    std::vector<std::unique_ptr<QProcess>> running;
+    for (int i = 0; i < processes; ++i) {
+        auto p = std::make_unique<QProcess>();
+        p->start(worker, {QString::number(each)});
+        running.push_back(std::move(p));
+    }
+    QList<int> codes;
+    int locked = 0;
+    for (auto& p : running) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitCode(), 0);
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n'))
+            if (!line.isEmpty()) codes << line.toInt();
+        locked += p->readAllStandardError().split(' ').last().trimmed().toInt();
+    }
+    QCOMPARE(codes.size(), processes * each);
+    const QSet<int> distinct(codes.cbegin(), codes.cend());
+    QCOMPARE(distinct.size(), codes.size());  // every code handed out once
+    QCOMPARE(*std::max_element(codes.cbegin(), codes.cend()), processes * each);  // none lost
+    QCOMPARE(scalar(QStringLiteral("select id_id from lib_bianmaid")).toInt(),
+             processes * each + 1);
+    qInfo("lock refusals met and retried: %d", locked);
+}
+
+QTEST_MAIN(TestDatabase)
+#include "tst_database.moc"
