@@ -227,21 +227,28 @@ void TestDatabase::pinyinOrder() {
     const Backend backend = LANYI_BACKEND();
     LANYI_REQUIRE_SERVER(backend);
     world_->openDatabase(backend);
-    // 阿 a, 北 bei, 长 chang, 中 zhong: pinyin order, unlike code-point order.
-    const QStringList titles{QStringLiteral("中国"), QStringLiteral("北京"), QStringLiteral("阿里"),
-                             QStringLiteral("长城")};
+    // 阿 a, 北 bei, 长 chang, 中 zhong: pinyin order, unlike code-point order;
+    // digits first, Han before Latin (the Chinese collation's order), Latin letters without case
+    // first.
+    const QStringList expected{QStringLiteral("2001太空漫游"), QStringLiteral("阿里"),
+                               QStringLiteral("北京"),         QStringLiteral("北京 夜景"),
+                               QStringLiteral("长城"),         QStringLiteral("中国"),
+                               QStringLiteral("中国历史"),     QStringLiteral("abc"),
+                               QStringLiteral("ABC"),          QStringLiteral("abd")};
+    QStringList shuffled = expected;
+    std::reverse(shuffled.begin(), shuffled.end());
+    std::swap(shuffled[2], shuffled[7]);
     int code = 1;
-    for (const QString& t : titles)
-        execSql({QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (%1, '%2')")
+    for (const QString& t : shuffled)
+        execSql({QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (%1, %2)")
                      .arg(code++)
-                     .arg(t)});
+                     .arg(sqlQuote(t))});
     Query q;
     q.setSql(QStringLiteral("select bm_name from lib_bianma order by bm_name"));
     q.open();
     QStringList order;
     for (; !q.eof(); q.next()) order << q.text(QStringLiteral("bm_name"));
-    QCOMPARE(order, (QStringList{QStringLiteral("阿里"), QStringLiteral("北京"),
-                                 QStringLiteral("长城"), QStringLiteral("中国")}));
+    QCOMPARE(order, expected);
 }
 
 void TestDatabase::tablePostKeepsRefusedRow() {
