@@ -1,3 +1,4 @@
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -256,6 +257,7 @@ void TestDatabase::tablePostKeepsRefusedRow() {
     LANYI_REQUIRE_SERVER(backend);
     world_->openDatabase(backend);
     Table types(QStringLiteral("dbo.lib_jiezhilx"));
+    QAbstractItemModelTester tester(&types, QAbstractItemModelTester::FailureReportingMode::QtTest);
     types.open();
     const int before = types.rowCount();
     const int row = types.append(
