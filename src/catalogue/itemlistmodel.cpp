@@ -1,0 +1,48 @@
+#include "catalogue/itemlistmodel.h"
+
+#include <QSqlError>
+
+#include "core/dberror.h"
+#include "data/libdm.h"
+
+ItemListModel::ItemListModel(QObject* parent) : QSqlQueryModel(parent) {}
+
+void ItemListModel::reload(const SqlText& sql) {
+    setQuery(TLibDM::dialect().rewrite(sql.text()), TLibDM::LibDB());
+    if (lastError().isValid()) {
+        const QSqlError e = lastError();
+        clear();
+        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
+                      e.nativeErrorCode());
+    }
+}
+
+int ItemListModel::code(int row) const {
+    return data(index(row, 0)).toInt();
+}
+
+QString ItemListModel::title(int row) const {
+    return data(index(row, 1)).toString().trimmed();
+}
+
+int ItemListModel::locate(int wanted) {
+    int row = 0;
+    while (true) {
+        for (const int fetched = rowCount(); row < fetched; ++row)
+            if (data(index(row, 0)).toInt() == wanted && !data(index(row, 0)).isNull()) return row;
+        if (!canFetchMore()) return -1;
+        fetchMore();
+    }
+}
+
+int ItemListModel::fetchAllRows() {
+    while (canFetchMore()) fetchMore();
+    return rowCount() - 1;
+}
+
+QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section == 1)
+        return QStringLiteral("媒体名称");
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+    return QSqlQueryModel::headerData(section, orientation, role);
+}

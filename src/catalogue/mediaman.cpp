@@ -1,0 +1,659 @@
+#include "catalogue/mediaman.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QSqlError>
+#include <QSqlQueryModel>
+
+#include "catalogue/itemlistmodel.h"
+#include "catalogue/mediajiemu.h"
+#include "catalogue/search.h"
+#include "core/clock.h"
+#include "core/dberror.h"
+#include "core/flash.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/inputmethod.h"
+#include "core/messages.h"
+#include "core/modal.h"
+#include "data/libdm.h"
+#include "data/query.h"
+#include "data/transaction.h"
+#include "ui_mediaman.h"
+
+namespace {
+
+const QString kViewOnly = QStringLiteral("VIEWONLY");
+const QString kPrompt = QStringLiteral("提示信息");
+
+// Standard numbers and call numbers are kept in capitals.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+bool isWindowFocusChange(const QEvent* event) {
+    const auto reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TMediaMan>()) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(704, 472);
+
+    qrMain_ = new ItemListModel(this);
+    qrJieMu_ = new QSqlQueryModel(this);
+    ui->dbgList->setModel(qrMain_);
+    ui->DBGrid1->setModel(qrJieMu_);
+    for (QTableView* grid : {ui->dbgList, ui->DBGrid1}) {
+        grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        grid->verticalHeader()->setDefaultSectionSize(20);
+        grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    }
+
+    ui->bm_bookid->setValidator(new UpperCaseValidator(ui->bm_bookid));
+    ui->bm_bookno->setValidator(new UpperCaseValidator(ui->bm_bookno));
+    const QRegularExpression decimal(QStringLiteral("[0-9.]*"));
+    ui->bm_number->setValidator(new QRegularExpressionValidator(decimal, ui->bm_number));
+    ui->bm_price->setValidator(new QRegularExpressionValidator(decimal, ui->bm_price));
+    ui->bm_long->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), ui->bm_long));
+
+    connect(ui->btAdd, &QPushButton::clicked, this, &TMediaMan::btAddClick);
+    connect(ui->btModi, &QPushButton::clicked, this, &TMediaMan::btModiClick);
+    connect(ui->btCopy, &QPushButton::clicked, this, &TMediaMan::btCopyClick);
+    connect(ui->btOk, &QPushButton::clicked, this, &TMediaMan::btOkClick);
+    connect(ui->btCancel, &QPushButton::clicked, this, &TMediaMan::btCancelClick);
+    connect(ui->btDelete, &QPushButton::clicked, this, &TMediaMan::btDeleteClick);
+    connect(ui->btExit, &QPushButton::clicked, this, &TMediaMan::btExitClick);
+    connect(ui->btAll, &QPushButton::clicked, this, &TMediaMan::btAllClick);
+    connect(ui->btSearch, &QPushButton::clicked, this, &TMediaMan::btSearchClick);
+    connect(ui->btFastSelect, &QPushButton::clicked, this, &TMediaMan::btFastSelectClick);
+    connect(ui->btFirst, &QPushButton::clicked, this, &TMediaMan::btFirstClick);
+    connect(ui->btPre, &QPushButton::clicked, this, &TMediaMan::btPreClick);
+    connect(ui->btNext, &QPushButton::clicked, this, &TMediaMan::btNextClick);
+    connect(ui->btLast, &QPushButton::clicked, this, &TMediaMan::btLastClick);
+    connect(ui->btManList, &QPushButton::clicked, this, &TMediaMan::btManListClick);
+    connect(ui->btPrintQD, &QPushButton::clicked, this, &TMediaMan::btPrintQDClick);
+    connect(ui->btPrintSB, &QPushButton::clicked, this, &TMediaMan::btPrintSBClick);
+    connect(ui->btFileSB, &QPushButton::clicked, this, &TMediaMan::btFileSBClick);
+    for (QRadioButton* rb : {ui->rbBar, ui->rbName, ui->rbTitle})
+        connect(rb, &QRadioButton::clicked, this, &TMediaMan::rbClick);
+    connect(ui->ckbMore, &QCheckBox::clicked, this, &TMediaMan::ckbMoreClick);
+    connect(ui->dbgList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { qrMainAfterScroll(current.row()); });
+
+    // The screen sees every key before its controls do.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+
+    FormCreate();
+    applyInputMethodRuleToAll(this);
+}
+
+TMediaMan::~TMediaMan() = default;
+
+void TMediaMan::FormCreate() {
+    newCode_ = 0;
+    ui->btCopy->show();
+    readOnly_ = false;
+    adding_ = false;
+    setWindowTitle(QStringLiteral("影音资料管理"));
+    if (globals().handOver == kViewOnly) {
+        readOnly_ = true;
+        ui->btCopy->hide();
+        setWindowTitle(QStringLiteral("影音资料查询"));
+    }
+    globals().handOver = QStringLiteral("系统正在初始化，请稍候...");
+    auto splash = std::make_unique<TFlash>();
+    splash->showNow();
+    globals().handOver.clear();
+
+    const bool editing = !readOnly_;
+    for (QWidget* w : {static_cast<QWidget*>(ui->btOk), static_cast<QWidget*>(ui->btCancel),
+                       static_cast<QWidget*>(ui->btAdd), static_cast<QWidget*>(ui->btModi),
+                       static_cast<QWidget*>(ui->btDelete)})
+        w->setVisible(editing);
+    for (QWidget* w : {ui->btPrintQD, ui->btPrintSB, ui->btFileSB}) w->setVisible(!editing);
+    if (readOnly_) ui->btManList->setText(QStringLiteral("浏览节目列表(F7)"));
+    ui->lbMess->hide();
+
+    guard([this] { fillMediaTypes(); });
+    guard([this] { reloadList(ListReload::Creation); });
+    applyMode(EditMode::Browse);
+
+    splash.reset();
+    globals().handOver.clear();
+}
+
+void TMediaMan::fillMediaTypes() {
+    Query q;
+    q.setSql(
+        SqlText{QStringLiteral("select * from lib_jiezhilx "), QStringLiteral("order by jz_id")});
+    q.open();
+    QStringList entries;
+    for (; !q.eof(); q.next())
+        entries << mediaTypeEntry(q.value(QStringLiteral("jz_id")),
+                                  q.text(QStringLiteral("jz_type")));
+    q.close();
+    ui->bm_jiezhi->clear();
+    ui->bm_jiezhi->addItems(entries);
+    ui->bm_jiezhi->setCurrentIndex(-1);
+    ui->bm_jiezhi->setEditText(QString::fromUtf8(kNoMediaType));
+}
+
+int TMediaMan::currentRow() const {
+    if (qrMain_->isEmpty()) return -1;
+    const QModelIndex current = ui->dbgList->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+// The record panel always shows the list's current item.
+void TMediaMan::qrMainAfterScroll(int row) {
+    atEnd_ = false;
+    guard([this, row] {
+        const QVariant code = row < 0 ? QVariant() : qrMain_->data(qrMain_->index(row, 0));
+        FillAllValue(code.isNull() ? QString() : QString::number(code.toLongLong()));
+    });
+}
+
+void TMediaMan::FillAllValue(const QString& codeText) {
+    QLineEdit* const texts[] = {ui->bm_bookid,  ui->bm_name,  ui->bm_bookno,  ui->bm_author,
+                                ui->bm_publish, ui->bm_pdate, ui->bm_subject, ui->bm_link};
+    if (codeText.isEmpty()) {
+        ui->bm_jiezhi->setCurrentIndex(-1);
+        ui->bm_jiezhi->setEditText(QString::fromUtf8(kNoMediaType));
+        for (QLineEdit* edit : texts) edit->clear();
+        ui->bm_summaary->clear();
+        ui->bm_number->setText(QStringLiteral("0"));
+        ui->bm_price->setText(QStringLiteral("0.00"));
+        ui->bm_long->setText(QStringLiteral("0"));
+        ui->ls_optusr->setText(cataloguerText(globals().login));
+        ui->ls_optdate->setText(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        displayedCode_.clear();
+        qrJieMu_->clear();
+        return;
+    }
+    Query q;
+    q.setSql(itemSql(codeText));
+    q.open();
+    const char* const columns[] = {"bm_bookid",  "bm_name",  "bm_bookno",  "bm_author",
+                                   "bm_publish", "bm_pdate", "bm_subject", "bm_link"};
+    for (int i = 0; i < 8; ++i) texts[i]->setText(q.text(QLatin1String(columns[i])));
+    ui->bm_summaary->setPlainText(q.text(QStringLiteral("bm_summaary")));
+    ui->bm_number->setText(QString::number(q.value(QStringLiteral("bm_number")).toLongLong()));
+    ui->bm_price->setText(shownPrice(q.value(QStringLiteral("bm_price"))));
+    ui->bm_long->setText(QString::number(q.value(QStringLiteral("bm_long")).toLongLong()));
+    QStringList entries;
+    for (int i = 0; i < ui->bm_jiezhi->count(); ++i) entries << ui->bm_jiezhi->itemText(i);
+    const int entry = mediaTypeIndex(entries, q.value(QStringLiteral("bm_jiezhi")));
+    if (entry >= 0) ui->bm_jiezhi->setCurrentIndex(entry);
+    ui->ls_optusr->setText(q.text(QStringLiteral("bm_user")));
+    ui->ls_optdate->setText(shownTimestamp(q.value(QStringLiteral("bm_date"))));
+    const QVariant code = q.value(QStringLiteral("bm_code"));
+    displayedCode_ = code.isNull() ? QString() : QString::number(code.toLongLong());
+    q.close();
+
+    if (displayedCode_.isEmpty()) {
+        qrJieMu_->clear();
+        return;
+    }
+    qrJieMu_->setQuery(TLibDM::dialect().rewrite(programmesSql(displayedCode_).text()),
+                       TLibDM::LibDB());
+    if (qrJieMu_->lastError().isValid()) {
+        const QSqlError e = qrJieMu_->lastError();
+        qrJieMu_->clear();
+        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+    }
+    qrJieMu_->setHeaderData(0, Qt::Horizontal, QStringLiteral("标题"));
+    qrJieMu_->setHeaderData(1, Qt::Horizontal, QStringLiteral("片长(分钟)"));
+    ui->DBGrid1->setColumnWidth(0, 383);
+    ui->DBGrid1->setColumnWidth(1, 66);
+}
+
+void TMediaMan::reloadList(ListReload cause, const QString& given, int savedCode) {
+    const ListPlan plan = planListReload(cause, condition_, given, savedCode);
+    condition_ = plan.remembered;
+    atEnd_ = false;
+    try {
+        qrMain_->reload(itemListSql(plan.conditionLine));
+    } catch (const DbError&) {
+        afterListReload();
+        FillAllValue(QString());
+        throw;
+    }
+    afterListReload();
+    const int row = cause == ListReload::Save ? qrMain_->locate(savedCode) : 0;
+    moveTo(qMax(row, 0));
+}
+
+void TMediaMan::afterListReload() {
+    ui->dbgList->setColumnHidden(0, true);
+    ui->dbgList->setColumnWidth(1, 155);
+    applyMode(EditMode::Browse);
+}
+
+void TMediaMan::moveTo(int row) {
+    if (qrMain_->isEmpty()) {
+        guard([this] { FillAllValue(QString()); });
+        return;
+    }
+    ui->dbgList->setCurrentIndex(qrMain_->index(row, 1));
+}
+
+void TMediaMan::applyMode(EditMode mode) {
+    const ModeControls c = modeControls(mode, readOnly_, qrMain_->isEmpty());
+    // Disabling the panel moves the focus out of it; that is no operator's move.
+    QScopedValueRollback<bool> quiet(switching_, true);
+    mode_ = mode;
+    ui->gpbView->setEnabled(c.panelEnabled && !readOnly_);
+    ui->btOk->setEnabled(c.saveEnabled);
+    ui->btCancel->setEnabled(c.saveEnabled);
+    ui->btAdd->setEnabled(c.addEnabled);
+    ui->btModi->setEnabled(c.changeEnabled);
+    ui->btDelete->setEnabled(c.changeEnabled);
+    for (QWidget* w : {static_cast<QWidget*>(ui->dbgList), static_cast<QWidget*>(ui->btFirst),
+                       static_cast<QWidget*>(ui->btPre), static_cast<QWidget*>(ui->btNext),
+                       static_cast<QWidget*>(ui->btLast), static_cast<QWidget*>(ui->btSearch),
+                       static_cast<QWidget*>(ui->btAll), static_cast<QWidget*>(ui->grbFast)})
+        w->setEnabled(c.listEnabled);
+    ui->btCopy->setVisible(c.copyShown);
+    ui->btManList->setEnabled(c.programmesEnabled);
+    ui->grbEditSign->setVisible(c.editSignShown);
+    adding_ = c.adding;
+}
+
+MediaRecord TMediaMan::typedRecord() const {
+    return {ui->bm_bookid->text(),         ui->bm_name->text(),    ui->bm_bookno->text(),
+            ui->bm_jiezhi->currentText(),  ui->bm_author->text(),  ui->bm_publish->text(),
+            ui->bm_pdate->text(),          ui->bm_number->text(),  ui->bm_price->text(),
+            ui->bm_long->text(),           ui->bm_subject->text(), ui->bm_link->text(),
+            ui->bm_summaary->toPlainText()};
+}
+
+void TMediaMan::btAddClick() {
+    guard([this] { startAdd(); });
+}
+
+void TMediaMan::startAdd() {
+    applyMode(EditMode::Add);
+    FillAllValue(QString());
+    bookidOnEntry_.clear();
+    ui->bm_bookid->setFocus();
+}
+
+void TMediaMan::btModiClick() {
+    startModify();
+}
+
+// The entry texts of both fields come from the item being modified.
+void TMediaMan::startModify() {
+    applyMode(EditMode::Modify);
+    ui->bm_name->setFocus();
+    nameOnEntry_ = ui->bm_name->text().trimmed();
+    adding_ = false;
+    ui->bm_bookid->setFocus();
+    bookidOnEntry_ = ui->bm_bookid->text().trimmed();
+}
+
+void TMediaMan::btCopyClick() {
+    startModify();
+    ui->bm_bookid->setFocus();
+    mode_ = EditMode::Copy;
+    adding_ = true;
+}
+
+void TMediaMan::btCancelClick() {
+    guard([this] { cancelEdit(); });
+}
+
+void TMediaMan::cancelEdit() {
+    applyMode(EditMode::Browse);
+    ui->lbMess->hide();
+    const int row = currentRow();
+    const QVariant code = row < 0 ? QVariant() : qrMain_->data(qrMain_->index(row, 0));
+    FillAllValue(code.isNull() ? QString() : QString::number(code.toLongLong()));
+    adding_ = false;
+}
+
+void TMediaMan::btOkClick() {
+    guard([this] { save(); });
+}
+
+void TMediaMan::save() {
+    if (ui->bm_name->text().trimmed().isEmpty()) {
+        Messages::info(kPrompt, QStringLiteral("媒体名称不能为空。"));
+        ui->bm_name->setFocus();
+        return;
+    }
+    const QString count = sqlInteger(ui->bm_number->text(), QStringLiteral("数量"));
+    if (count.toLongLong() > 10)
+        Messages::info(kPrompt, QStringLiteral("您输入的数量为[") + ui->bm_number->text() +
+                                    QStringLiteral("]，请检查校对。"));
+    if (!ui->bm_jiezhi->currentText().contains(QLatin1Char(':'))) {
+        Messages::info(kPrompt, QStringLiteral("请选请选择媒体类型"));
+        ui->bm_jiezhi->setFocus();
+        return;
+    }
+    // Every value is checked before the edit is left, so a refused value
+    // keeps the edit open and sends nothing.
+    const MediaValues values = mediaValues(typedRecord());
+    const EditMode editing = mode_;
+    const bool adding = adding_;
+    const int row = currentRow();
+    const int currentCode = row < 0 ? 0 : qrMain_->code(row);
+
+    applyMode(EditMode::Browse);
+    ui->lbMess->hide();
+    // A save that does not reach the database returns to the edit with the
+    // typed values, so they can never be written over another item later.
+    const auto resumeEdit = [this, editing, adding] {
+        applyMode(editing);
+        adding_ = adding;
+    };
+
+    SqlText statement;
+    int key = currentCode;
+    if (adding) {
+        const auto code = allocateItemCode();
+        if (!code) {
+            resumeEdit();
+            return;
+        }
+        newCode_ = *code;
+        key = newCode_;
+        statement = insertItemSql(values, newCode_, Clock::today(), globals().login);
+    } else {
+        statement = updateItemSql(values, currentCode);
+    }
+    try {
+        execSql(statement);
+    } catch (const DbError&) {
+        resumeEdit();
+        throw;
+    }
+    reloadList(ListReload::Save, QString(), key);
+    adding_ = false;
+}
+
+void TMediaMan::btDeleteClick() {
+    guard([this] { removeCurrent(); });
+}
+
+void TMediaMan::removeCurrent() {
+    const int row = currentRow();
+    if (row < 0) return;
+    if (!Messages::question(
+            kPrompt, QStringLiteral("您确定要删除此记录吗？将删除所有此资料的节目列表数据！")))
+        return;
+    const int code = qrMain_->code(row);
+    {
+        // An item never loses its programmes without going itself.
+        Transaction both;
+        execSql(deleteProgrammesSql(code));
+        execSql(deleteItemSql(code));
+        both.commit();
+    }
+    reloadList(ListReload::Delete);
+}
+
+void TMediaMan::btExitClick() {
+    close();
+}
+
+void TMediaMan::btAllClick() {
+    globals().handOver.clear();
+    guard([this] { reloadList(ListReload::AllItems); });
+}
+
+void TMediaMan::btSearchClick() {
+    globals().queryFields = catalogueQueryFields();
+    globals().handOver.clear();
+    {
+        TSearch dialog(this);
+        Modal::show(dialog);
+    }
+    const QString condition = globals().handOver;
+    guard([this, &condition] { reloadList(ListReload::QueryBuilder, condition); });
+    globals().handOver.clear();
+}
+
+FastField TMediaMan::fastField() const {
+    if (ui->rbName->isChecked()) return FastField::Title;
+    if (ui->rbTitle->isChecked()) return FastField::ProgrammeTitle;
+    return FastField::CallNumber;
+}
+
+void TMediaMan::btFastSelectClick() {
+    const QString text = ui->edInput->text().trimmed();
+    if (text.isEmpty()) return;
+    guard([this, &text] { reloadList(ListReload::FastSearch, fastCondition(fastField(), text)); });
+    ui->edInput->selectAll();
+    ui->edInput->setFocus();
+}
+
+void TMediaMan::rbClick() {
+    ui->rbEq->setText(fastSearchLabel(fastField()));
+    ui->rbEq->repaint();
+    ui->edInput->setFocus();
+}
+
+void TMediaMan::edInputEnter() {
+    if (!ui->rbBar->isChecked()) ui->edInput->clear();
+}
+
+void TMediaMan::ckbMoreClick() {
+    ui->bm_bookid->setFocus();
+}
+
+void TMediaMan::btFirstClick() {
+    if (!qrMain_->isEmpty()) moveTo(0);
+    atEnd_ = false;
+}
+
+void TMediaMan::btPreClick() {
+    const int row = currentRow();
+    if (row > 0) moveTo(row - 1);
+    atEnd_ = false;
+}
+
+void TMediaMan::btNextClick() {
+    const int row = currentRow();
+    if (row < 0) return;
+    if (row + 1 >= qrMain_->rowCount() && qrMain_->canFetchMore()) qrMain_->fetchMore();
+    if (row + 1 < qrMain_->rowCount())
+        moveTo(row + 1);
+    else
+        atEnd_ = true;
+}
+
+void TMediaMan::btLastClick() {
+    const int last = qrMain_->fetchAllRows();
+    if (last >= 0) moveTo(last);
+    atEnd_ = true;
+}
+
+bool TMediaMan::listAtEnd() const {
+    return qrMain_->isEmpty() || atEnd_;
+}
+
+void TMediaMan::btManListClick() {
+    const int row = currentRow();
+    if (row < 0) return;
+    const QString code = QString::number(qrMain_->code(row));
+    globals().handOver =
+        (readOnly_ ? kViewOnly : QString()) + code + QLatin1Char(':') + qrMain_->title(row);
+    {
+        TMediaJieMu programmes(this);
+        Modal::show(programmes);
+    }
+    guard([this, &code] { FillAllValue(code); });
+}
+
+// The list reports print what the list shows; the reports themselves come
+// later, so for now the paper notice is all they do.
+void TMediaMan::paperNotice() {
+    if (listAtEnd()) return;
+    Messages::info(kPrompt, QStringLiteral("请准备好打印机，纸大小为【A4】打印纸"));
+}
+
+void TMediaMan::btPrintQDClick() {
+    paperNotice();
+}
+
+void TMediaMan::btPrintSBClick() {
+    paperNotice();
+}
+
+void TMediaMan::btFileSBClick() {
+    paperNotice();
+}
+
+DuplicateCheckState TMediaMan::duplicateState() const {
+    return {adding_,        ui->ckbMore->isChecked(),      ui->bm_bookid->text().trimmed(),
+            bookidOnEntry_, ui->bm_name->text().trimmed(), nameOnEntry_};
+}
+
+void TMediaMan::bm_bookidEnter() {
+    bookidOnEntry_ = ui->bm_bookid->text().trimmed();
+}
+
+void TMediaMan::bm_nameEnter() {
+    nameOnEntry_ = ui->bm_name->text().trimmed();
+}
+
+void TMediaMan::bm_bookidExit() {
+    if (bookidCheckRuns(duplicateState()))
+        checkDuplicate(QStringLiteral("bm_bookid"), ui->bm_bookid->text().trimmed());
+}
+
+void TMediaMan::bm_nameExit() {
+    if (nameCheckRuns(duplicateState()))
+        checkDuplicate(QStringLiteral("bm_name"), ui->bm_name->text().trimmed());
+}
+
+void TMediaMan::checkDuplicate(const QString& column, const QString& value) {
+    Query q;
+    q.setSql(duplicateCountSql(column, value));
+    q.open();
+    const QVariant found = q.value(QStringLiteral("iNum"));
+    const qlonglong count = found.isNull() ? -1 : found.toLongLong();
+    q.close();
+    if (count <= 0) return;
+    cancelEdit();
+    ui->lbMess->show();
+    reloadList(ListReload::Duplicate, duplicateCondition(column, value));
+}
+
+void TMediaMan::moveGridColumn(QTableView* grid) {
+    const int columns = grid->model()->columnCount();
+    const QModelIndex current = grid->currentIndex();
+    if (columns == 0 || !current.isValid()) return;
+    int column = current.column();
+    for (int step = 0; step < columns; ++step) {
+        column = (column + 1) % columns;
+        if (!grid->isColumnHidden(column)) break;
+    }
+    grid->setCurrentIndex(grid->model()->index(current.row(), column));
+}
+
+bool TMediaMan::handleKeyPress(QObject* watched, QKeyEvent* key) {
+    if (key->key() == Qt::Key_Escape) return true;  // the screen closes only on purpose
+    if (key->text() == QLatin1String("'")) {
+        // Typed text never holds a single quote.
+        QKeyEvent quote(QEvent::KeyPress, Qt::Key_QuoteDbl, key->modifiers(), QStringLiteral("\""));
+        QCoreApplication::sendEvent(watched, &quote);
+        return true;
+    }
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if (watched == ui->bm_summaary) return false;  // a new line in the summary
+    if (watched == ui->dbgList || watched == ui->DBGrid1) {
+        moveGridColumn(static_cast<QTableView*>(watched));
+        return true;
+    }
+    if (watched == ui->edInput) {
+        ui->btFastSelect->setFocus();
+        return true;
+    }
+    if (qobject_cast<QPushButton*>(watched) || watched == this) return false;
+    focusNextChild();
+    return true;
+}
+
+void TMediaMan::handleKeyRelease(QKeyEvent* key) {
+    const KeyState state{readOnly_, ui->gpbView->isEnabled(),
+                         !ui->btCopy->isHidden() && ui->btCopy->isEnabled(),
+                         ui->btManList->isEnabled()};
+    switch (functionKeyCommand(key->key(), state)) {
+        case KeyCommand::ToggleDuplicateCheck:
+            ui->ckbMore->toggle();
+            ui->bm_bookid->setFocus();
+            break;
+        case KeyCommand::Copy:
+            btCopyClick();
+            break;
+        case KeyCommand::Programmes:
+            btManListClick();
+            break;
+        case KeyCommand::Add:
+            btAddClick();
+            break;
+        case KeyCommand::Save:
+            btOkClick();
+            break;
+        case KeyCommand::Cancel:
+            btCancelClick();
+            break;
+        case KeyCommand::None:
+            break;
+    }
+}
+
+bool TMediaMan::eventFilter(QObject* watched, QEvent* event) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this) return QDialog::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::FocusIn:
+            if (switching_ || isWindowFocusChange(event)) break;
+            if (watched == ui->bm_bookid) bm_bookidEnter();
+            if (watched == ui->bm_name) bm_nameEnter();
+            if (watched == ui->edInput) edInputEnter();
+            break;
+        case QEvent::FocusOut:
+            if (switching_ || isWindowFocusChange(event)) break;
+            if (watched == ui->bm_bookid) guard([this] { bm_bookidExit(); });
+            if (watched == ui->bm_name) guard([this] { bm_nameExit(); });
+            break;
+        case QEvent::KeyPress:
+            return handleKeyPress(watched, static_cast<QKeyEvent*>(event));
+        case QEvent::KeyRelease: {
+            auto* key = static_cast<QKeyEvent*>(event);
+            static const QList<int> functionKeys{Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
+                                                 Qt::Key_F6, Qt::Key_F7, Qt::Key_F8};
+            if (!functionKeys.contains(key->key())) break;
+            if (!key->isAutoRepeat()) handleKeyRelease(key);
+            return true;
+        }
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TMediaMan::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* shown = screen())
+        move(shown->availableGeometry().center() - rect().center());
+}

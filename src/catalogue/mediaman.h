@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+#include "catalogue/mediafind.h"
+#include "catalogue/mediamode.h"
+#include "catalogue/mediarecord.h"
+
+class ItemListModel;
+class QSqlQueryModel;
+
+namespace Ui {
+class TMediaMan;
+}
+
+// The item catalogue screen: the list of items on the left, the record panel
+// of the current item on the right, its programmes below. Opened with the
+// hand-over text "VIEWONLY" it only browses.
+class TMediaMan : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMediaMan(QWidget* owner = nullptr);
+    ~TMediaMan() override;
+
+    bool readOnly() const { return readOnly_; }
+    bool adding() const { return adding_; }
+    QString rememberedCondition() const { return condition_; }
+    QString displayedCode() const { return displayedCode_; }
+    ItemListModel& list() const { return *qrMain_; }
+    int currentRow() const;
+
+    void FillAllValue(const QString& codeText);
+
+public slots:
+    void btAddClick();
+    void btModiClick();
+    void btCopyClick();
+    void btOkClick();
+    void btCancelClick();
+    void btDeleteClick();
+    void btExitClick();
+    void btAllClick();
+    void btSearchClick();
+    void btFastSelectClick();
+    void btFirstClick();
+    void btPreClick();
+    void btNextClick();
+    void btLastClick();
+    void btManListClick();
+    void btPrintQDClick();
+    void btPrintSBClick();
+    void btFileSBClick();
+    void rbClick();
+    void ckbMoreClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void fillMediaTypes();
+    void qrMainAfterScroll(int row);
+    void reloadList(ListReload cause, const QString& given = {}, int savedCode = 0);
+    void moveTo(int row);
+    void afterListReload();
+    void applyMode(EditMode mode);
+    void startAdd();
+    void startModify();
+    void cancelEdit();
+    void save();
+    void removeCurrent();
+    MediaRecord typedRecord() const;
+    void bm_bookidEnter();
+    void bm_bookidExit();
+    void bm_nameEnter();
+    void bm_nameExit();
+    void edInputEnter();
+    void checkDuplicate(const QString& column, const QString& value);
+    DuplicateCheckState duplicateState() const;
+    FastField fastField() const;
+    bool listAtEnd() const;
+    void paperNotice();
+    bool handleKeyPress(QObject* watched, QKeyEvent* key);
+    void handleKeyRelease(QKeyEvent* key);
+    void moveGridColumn(class QTableView* grid);
+
+    std::unique_ptr<Ui::TMediaMan> ui;
+    ItemListModel* qrMain_ = nullptr;
+    QSqlQueryModel* qrJieMu_ = nullptr;
+    bool readOnly_ = false;
+    bool adding_ = false;
+    EditMode mode_ = EditMode::Browse;
+    QString condition_;  // the remembered condition limiting the list
+    QString displayedCode_;
+    QString bookidOnEntry_;
+    QString nameOnEntry_;
+    int newCode_ = 0;
+    bool atEnd_ = false;      // the list's cursor was moved past its last row
+    bool switching_ = false;  // focus moves made by the screen itself
+};

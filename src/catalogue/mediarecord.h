@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+#include "core/globals.h"
+#include "data/sqltext.h"
+
+// The fields of one item as the record panel holds them: the texts as typed
+// (or as shown), before anything is trimmed or checked.
+struct MediaRecord {
+    QString bookid;
+    QString name;
+    QString bookno;
+    QString jiezhi;  // the media type combo's text, "code:name"
+    QString author;
+    QString publish;
+    QString pdate;
+    QString number;
+    QString price;
+    QString runningTime;  // bm_long
+    QString subject;
+    QString link;
+    QString summary;
+};
+
+// The values of a record in the form they take in a statement: quoted texts
+// and "0"-prefixed numbers. Building them checks every number, so a value
+// that cannot be written is refused before anything is sent.
+struct MediaValues {
+    QString jiezhi;
+    QString bookno;
+    QString bookid;
+    QString name;
+    QString author;
+    QString publish;
+    QString pdate;
+    QString number;
+    QString price;
+    QString runningTime;
+    QString subject;
+    QString link;
+    QString summary;
+};
+MediaValues mediaValues(const MediaRecord& record);
+
+// Media type combo entries: "3:录像带". The code is the text before the first
+// colon; an entry is found by its code followed by the colon, so code 1 never
+// selects the entry of code 12.
+QString mediaTypeEntry(const QVariant& id, const QString& typeName);
+QString mediaTypeCode(const QString& comboText);
+int mediaTypeIndex(const QStringList& entries, const QVariant& code);
+inline constexpr char kNoMediaType[] = "请选择媒体类型";
+
+SqlText insertItemSql(const MediaValues& values, int newCode, const QDate& today,
+                      const LoginRecord& cataloguer);
+// bm_date and bm_user keep what the insert wrote.
+SqlText updateItemSql(const MediaValues& values, int code);
+SqlText deleteProgrammesSql(int code);
+SqlText deleteItemSql(int code);
+SqlText itemSql(const QString& codeText);
+SqlText programmesSql(const QString& codeText);
+
+// Display forms of the panel.
+QString shownPrice(const QVariant& price);
+QString shownTimestamp(const QVariant& moment);  // "yyyy-MM-dd HH:mm"
+QString cataloguerText(const LoginRecord& login);
+
+// Takes the next item code. While the counter is held elsewhere (or cannot be
+// read) the operator is asked to retry; OK tries again as often as pressed,
+// Cancel gives up and returns nothing.
+std::optional<int> allocateItemCode();
+inline constexpr char kCounterLocked[] = "ID记录文件锁定，请重试一次,或取消！";
