@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "app/dbpara.h"
+#include "app/mediamain.h"
 #include "core/globals.h"
 #include "data/libdm.h"
 
@@ -16,6 +18,12 @@ StartedProgram startProgram(bool connectionSettingsOnly) {
             started.dataModule.reset();
         }
     }
+    if (started.dataModule && globals().handOver == QLatin1String("OK")) {
+        started.window = std::make_unique<TMediaMain>();
+    } else {
+        started.dataModule.reset();
+        started.window = std::make_unique<TDbPara>();
+    }
     return started;
 }
 
@@ -24,9 +32,9 @@ int runProgram(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("CorvaneSoft"));
     QApplication::setApplicationName(QStringLiteral("Media"));
     QApplication::setApplicationDisplayName(QStringLiteral("澜驿影音资料管理系统"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/program.png")));
     const bool settingsOnly = app.arguments().contains(QStringLiteral("--connection-settings"));
     StartedProgram started = startProgram(settingsOnly);
-    if (!started.window) return 1;
     started.window->show();
     return app.exec();
 }

@@ -1,0 +1,71 @@
+#include "app/dbpara.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include "app/enterkey.h"
+#include "core/digitcodec.h"
+#include "core/messages.h"
+#include "core/settingsstore.h"
+#include "ui_dbpara.h"
+
+namespace {
+
+const int kOpenedHeight = 261;
+
+// A stored value that is not a digit encoding opens as an empty edit.
+QString decodedSetting(const SettingsStore& store, const QString& name) {
+    try {
+        return DecodeDigits(store.value(name).trimmed());
+    } catch (const DigitConversionError&) {
+        return QString();
+    }
+}
+
+}  // namespace
+
+TDbPara::TDbPara(QWidget* owner) : QDialog(owner), ui(new Ui::TDbPara) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    ui->grbBox->hide();
+    setFixedSize(size());
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    const SettingsStore store;
+    if (store.keyExists()) {
+        ui->edOdbc->setText(store.value(QStringLiteral("ODBCNAME")).trimmed());
+        ui->edUser->setText(decodedSetting(store, QStringLiteral("USERNAME")));
+        ui->edPass->setText(decodedSetting(store, QStringLiteral("PASSWORD")));
+    }
+    connect(ui->btMod, &QPushButton::clicked, this, &TDbPara::btModClick);
+    connect(ui->btOk, &QPushButton::clicked, this, &TDbPara::btOkClick);
+    connect(ui->btExit, &QPushButton::clicked, this, &TDbPara::btExitClick);
+    moveFocusOnEnter(this);
+}
+
+TDbPara::~TDbPara() {
+    delete ui;
+}
+
+void TDbPara::btModClick() {
+    ui->grbBox->show();
+    setFixedSize(width(), kOpenedHeight);
+}
+
+void TDbPara::btOkClick() {
+    const bool saved = SettingsStore().write(
+        {{QStringLiteral("ODBCNAME"), ui->edOdbc->text().trimmed()},
+         {QStringLiteral("USERNAME"), EncodeDigits(ui->edUser->text().trimmed())},
+         {QStringLiteral("PASSWORD"), EncodeDigits(ui->edPass->text().trimmed())}});
+    if (!saved)
+        Messages::info(
+            QStringLiteral("提示信息"),
+            QStringLiteral("保存您配置的参数失败！在WinNT/2000/XP中只能Administrator用户才有"
+                           "权修改，请与系统管理员联系！"));
+    close();
+}
+
+void TDbPara::btExitClick() {
+    close();
+}

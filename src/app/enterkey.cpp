@@ -1,0 +1,47 @@
+#include "app/enterkey.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace {
+
+class EnterMovesFocus : public QObject {
+public:
+    EnterMovesFocus(QWidget* dialog) : QObject(dialog), dialog_(dialog) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        if (key->modifiers() & ~Qt::KeypadModifier) return false;
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();  // no shortcut takes the key either
+            return true;
+        }
+        // The dialog's own focusNextChild is protected; the chain starts
+        // from the control that has the focus.
+        if (QWidget* focus = dialog_->focusWidget()) {
+            QWidget* next = focus->nextInFocusChain();
+            while (next != focus &&
+                   (!next->isEnabled() || !next->isVisibleTo(dialog_) ||
+                    !(next->focusPolicy() & Qt::TabFocus) || !dialog_->isAncestorOf(next)))
+                next = next->nextInFocusChain();
+            next->setFocus(Qt::TabFocusReason);
+        }
+        return true;
+    }
+
+private:
+    QWidget* dialog_;
+};
+
+}  // namespace
+
+void moveFocusOnEnter(QWidget* dialog) {
+    auto* filter = new EnterMovesFocus(dialog);
+    dialog->installEventFilter(filter);
+    for (QWidget* child : dialog->findChildren<QWidget*>()) child->installEventFilter(filter);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A program of the platform and the arguments that open the wanted page.
+struct PlatformProgram {
+    QString program;
+    QStringList arguments;
+};
+
+// The platform's calculator, date-format page and printer settings, in the
+// order they are looked for.
+QList<PlatformProgram> calculatorPrograms();
+QList<PlatformProgram> dateFormatPrograms();
+QList<PlatformProgram> printerSettingsPrograms();
+
+// Starts the first of the programs found in PATH, detached, and returns at
+// once; false when none is there or it does not start.
+bool startFirstAvailable(const QList<PlatformProgram>& programs);
+
+// The help page "Help/Index.htm": in the working directory, else in the
+// program's folder. Empty when neither has it.
+QString helpPagePath();
+// Opens the help page with the program the desktop associates with it.
+void openHelpPage();

@@ -1,0 +1,318 @@
+#include "app/mediamain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QToolBar>
+
+#include "app/aboutbox.h"
+#include "app/account.h"
+#include "app/chgpass.h"
+#include "app/chinese.h"
+#include "app/launcher.h"
+#include "app/login.h"
+#include "app/mainmenu.h"
+#include "app/newdatabase.h"
+#include "app/screens.h"
+#include "app/titlelayout.h"
+#include "core/flash.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/inputmethod.h"
+#include "core/messages.h"
+#include "core/modal.h"
+#include "core/settingsstore.h"
+
+namespace {
+const QString kTitle = QStringLiteral("澜驿影音资料管理系统");
+const QString kSchoolTitle = QStringLiteral("影音资料管理系统");
+}  // namespace
+
+TMediaMain::TMediaMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("TMediaMain"));
+    setWindowTitle(kTitle);
+    resize(640, 480);
+    if (const QScreen* screen = QApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    buildMenu();
+    buildToolBar();
+    buildBackground();
+    connectCommands();
+
+    // Dates go into SQL and onto the screens as yyyy-MM-dd; Qt has no
+    // process-wide short date format, the screens name it where they format.
+    globals().handOver = QStringLiteral("系统正在初始化，请稍候...");
+    splash_ = std::make_unique<TFlash>(this);
+    splash_->showNow();
+
+    const SettingsStore store;
+    globals().inputMethodName =
+        store.keyExists() ? store.value(QStringLiteral("INPUTTYPE")).trimmed() : QString();
+    globals().schoolName = store.value(QStringLiteral("SCHOOLNAME")).trimmed();
+
+    loadBackground();
+    lbSchool1->setText(kSchoolTitle);
+    lbSchool2->setText(kSchoolTitle);
+    layOutTitle(false);
+
+    globals().startupLogin = true;
+    setWindowTitle(kTitle + QStringLiteral(" -- ") + globals().schoolName);
+    setCommandsEnabled({"x_logout", "x_passwd", "m_yingyin", "weihu", "m_search"}, false);
+
+    const bool prepared = guard([] {
+        globals().backupFolder = ensureParametersRow();
+        ensureSystemAccount();
+    });
+    if (prepared)
+        guard([this] { loginCommand(); });
+    else
+        setNobodyLoggedIn();
+    globals().startupLogin = false;
+    splash_.reset();
+    setWindowState(Qt::WindowMaximized);
+}
+
+TMediaMain::~TMediaMain() = default;
+
+QAction* TMediaMain::command(const QString& name) const {
+    return commands_.value(name);
+}
+
+bool TMediaMain::commandAllowed(const QString& name) const {
+    for (QString step = name; !step.isEmpty(); step = parents_.value(step)) {
+        const QAction* action = commands_.value(step);
+        if (!action || !action->isEnabled()) return false;
+    }
+    return true;
+}
+
+void TMediaMain::buildMenu() {
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("LibMainMenu"));
+    QHash<QString, QMenu*> menus;
+    for (const MenuEntry& entry : mainMenuEntries()) {
+        QAction* action = nullptr;
+        if (entry.parent.isEmpty()) {
+            QMenu* menu = bar->addMenu(entry.caption);
+            menu->setObjectName(entry.name);
+            menus.insert(entry.name, menu);
+            action = menu->menuAction();
+        } else {
+            QMenu* menu = menus.value(entry.parent);
+            action = entry.caption == QLatin1String("-") ? menu->addSeparator()
+                                                         : menu->addAction(entry.caption);
+            parents_.insert(entry.name, entry.parent);
+        }
+        action->setObjectName(entry.name);
+        action->setProperty(kTagProperty, entry.tag);
+        if (!entry.shortcut.isEmpty())
+            action->setShortcut(QKeySequence(entry.shortcut, QKeySequence::PortableText));
+        commands_.insert(entry.name, action);
+    }
+}
+
+void TMediaMain::buildToolBar() {
+    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setMinimumHeight(26);
+    ToolBar1->setStyleSheet(QStringLiteral("QToolBar::separator { width: 8px; }"));
+    ToolBar1->toggleViewAction()->setVisible(false);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    for (const ToolButtonEntry& entry : toolBarEntries()) {
+        if (entry.name.isEmpty()) {
+            ToolBar1->addSeparator();
+            continue;
+        }
+        QIcon icon;
+        icon.addFile(QStringLiteral(":/images/tb%1.png").arg(entry.image), QSize(), QIcon::Normal);
+        icon.addFile(QStringLiteral(":/images/tb%1d.png").arg(entry.image), QSize(),
+                     QIcon::Disabled);
+        QAction* button = ToolBar1->addAction(icon, entry.hint);
+        button->setObjectName(entry.name);
+        button->setToolTip(entry.hint);
+        ToolBar1->widgetForAction(button)->setObjectName(entry.name);
+        commands_.insert(entry.name, button);
+    }
+}
+
+void TMediaMain::buildBackground() {
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    imgBack = new QLabel(client);
+    imgBack->setObjectName(QStringLiteral("imgBack"));
+    imgBack->setScaledContents(true);
+    QFont lishu;
+    lishu.setFamilies({QStringLiteral("LiSu"), QStringLiteral("隶书"), QStringLiteral("STLiti"),
+                       QStringLiteral("Noto Serif CJK SC")});
+    lishu.setBold(true);
+    // The white copy lies under the olive one, three pixels up and left: a highlight.
+    lbSchool2 = new QLabel(client);
+    lbSchool2->setObjectName(QStringLiteral("lbSchool2"));
+    lbSchool2->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    lbSchool1 = new QLabel(client);
+    lbSchool1->setObjectName(QStringLiteral("lbSchool1"));
+    lbSchool1->setStyleSheet(QStringLiteral("color: #808000; background: transparent;"));
+    for (QLabel* label : {lbSchool2, lbSchool1}) {
+        label->setFont(lishu);
+        label->setText(QStringLiteral("lbSchool"));
+    }
+}
+
+void TMediaMain::loadBackground() {
+    const QString file =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("corvane.jpg"));
+    QPixmap picture;
+    if (!picture.load(file)) {
+        Messages::info(QStringLiteral("信息提示"), QStringLiteral("corvane.jpg不存在！"));
+        return;
+    }
+    imgBack->setPixmap(picture);
+}
+
+void TMediaMain::layOutTitle(bool onResize) {
+    const QSize outer = frameGeometry().size();
+    const auto measure = [this](int pointSize) {
+        QFont font = lbSchool1->font();
+        font.setPointSize(qMax(1, pointSize));
+        lbSchool1->setFont(font);
+        lbSchool2->setFont(font);
+        lbSchool1->adjustSize();
+        lbSchool2->adjustSize();
+        return lbSchool1->size();
+    };
+    const TitleLayout layout =
+        layoutTitle(outer.width(), outer.height(), lbSchool1->text(), onResize, measure);
+    if (layout.window != outer) resize(size() + (layout.window - outer));
+    imgBack->setGeometry(layout.background);
+    lbSchool1->move(layout.title);
+    lbSchool2->move(layout.highlight);
+    laidOut_ = true;
+}
+
+void TMediaMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (laidOut_) layOutTitle(true);
+}
+
+void TMediaMain::setCommandsEnabled(const QStringList& names, bool enabled) {
+    for (const QString& name : names)
+        if (QAction* action = commands_.value(name)) action->setEnabled(enabled);
+}
+
+void TMediaMain::setItemsEnabled(const QString& menu, bool enabled) {
+    for (auto it = parents_.cbegin(); it != parents_.cend(); ++it)
+        if (it.value() == menu) commands_.value(it.key())->setEnabled(enabled);
+}
+
+void TMediaMain::on(const QString& name, const std::function<void()>& handler) {
+    connect(commands_.value(name), &QAction::triggered, this, [this, name, handler] {
+        // A shortcut reaches an item even under a disabled menu; such an item does not run.
+        if (commandAllowed(name)) guard(handler);
+    });
+}
+
+void TMediaMain::connectCommands() {
+    const auto login = [this] { loginCommand(); };
+    const auto logout = [this] { logoutCommand(); };
+    const auto calculator = [] { startFirstAvailable(calculatorPrograms()); };
+    const auto about = [this] { openAboutBox(); };
+    const auto catalogue = [this] { openCatalogueAs(QString()); };
+    const auto viewOnly = [this] { openCatalogueAs(QStringLiteral("VIEWONLY")); };
+    const auto users = [this] { openUsers(this); };
+    on("x_login", login);
+    on("tbtLogin", login);
+    on("x_logout", logout);
+    on("tbtLogout", logout);
+    on("x_passwd", [this] { openChangePassword(); });
+    on("x_chinese", [this] { openInputMethodChoice(); });
+    on("s_datetime", [] { startFirstAvailable(dateFormatPrograms()); });
+    on("s_printer", [] { startFirstAvailable(printerSettingsPrograms()); });
+    on("s_jsq", calculator);
+    on("tbtCal", calculator);
+    on("x_quit", [this] { close(); });
+    on("ms_man", catalogue);
+    on("tbtYingYin", catalogue);
+    on("ms_find", viewOnly);
+    on("ms_gdzc", viewOnly);
+    on("tbtYingYinF", viewOnly);
+    on("mw_yyleibie", [this] { openMediaTypes(this); });
+    on("w_canshu", [this] { openParameters(this); });
+    on("w_yonghu", users);
+    on("tbtUser", users);
+    on("h_help", [] { openHelpPage(); });
+    on("h_about", about);
+    on("tbtAbout", about);
+}
+
+void TMediaMain::setNobodyLoggedIn() {
+    setCommandsEnabled({"x_passwd", "m_yingyin", "weihu"}, false);
+    setCommandsEnabled({"tbtLogin"}, true);
+    setCommandsEnabled({"tbtLogout", "tbtYingYin", "tbtYingYinF", "tbtUser"}, false);
+    setItemsEnabled(QStringLiteral("weihu"), false);
+    setItemsEnabled(QStringLiteral("m_yingyin"), false);
+    setCommandsEnabled({"x_logout", "x_passwd"}, false);
+    setCommandsEnabled({"x_quit", "x_login"}, true);
+}
+
+void TMediaMain::loginCommand() {
+    setNobodyLoggedIn();
+    globals().handOver = QStringLiteral("影音资料管理系统");
+    int result = 0;
+    {
+        TLogin dialog(this);
+        result = Modal::show(dialog);
+    }
+    if (result == TLogin::Aborted) {
+        close();
+        return;
+    }
+    if (globals().login.code.isEmpty()) return;
+    setCommandsEnabled({"x_logout", "x_passwd"}, true);
+    setCommandsEnabled({"x_quit", "x_login", "m_search"}, false);
+    setCommandsEnabled({"tbtLogin"}, false);
+    setCommandsEnabled({"tbtLogout"}, true);
+    applyRights();
+}
+
+void TMediaMain::applyRights() {
+    for (const QString& name : enabledByRights(grantedCodes(globals().login.code)))
+        setCommandsEnabled({name}, true);
+}
+
+void TMediaMain::logoutCommand() {
+    globals().login.code.clear();
+    setCommandsEnabled({"x_logout", "x_passwd"}, false);
+    setCommandsEnabled({"x_quit", "x_login"}, true);
+    setCommandsEnabled({"tbtYingYin", "tbtYingYinF", "tbtUser"}, false);
+    setCommandsEnabled({"m_yingyin", "weihu", "m_search"}, false);
+    loginCommand();
+}
+
+void TMediaMain::openCatalogueAs(const QString& mode) {
+    globals().handOver = mode;
+    openCatalogue(this);
+}
+
+void TMediaMain::openAboutBox() {
+    globals().handOver = kTitle;
+    TAboutBox box(this);
+    Modal::show(box);
+}
+
+void TMediaMain::openChangePassword() {
+    TChgPass dialog(this);
+    Modal::show(dialog);
+}
+
+void TMediaMain::openInputMethodChoice() {
+    TChinese dialog(this);
+    Modal::show(dialog);
+}

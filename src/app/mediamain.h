@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QHash>
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
+class TFlash;
+
+// The program's main window: the command menu and toolbar from which every
+// screen is opened. Creating it prepares the process-wide values and a new
+// database's rows and runs the start-up login.
+class TMediaMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TMediaMain(QWidget* parent = nullptr);
+    ~TMediaMain() override;
+
+    // A menu (its menu-bar entry), menu item or toolbar button by name.
+    QAction* command(const QString& name) const;
+    // Whether a command may run now: it and every menu above it are enabled.
+    bool commandAllowed(const QString& name) const;
+
+    QLabel* imgBack = nullptr;
+    QLabel* lbSchool1 = nullptr;
+    QLabel* lbSchool2 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildMenu();
+    void buildToolBar();
+    void buildBackground();
+    void connectCommands();
+    void on(const QString& name, const std::function<void()>& handler);
+    void loadBackground();
+    void layOutTitle(bool onResize);
+    void setCommandsEnabled(const QStringList& names, bool enabled);
+    void setItemsEnabled(const QString& menu, bool enabled);
+
+    void loginCommand();
+    void logoutCommand();
+    void setNobodyLoggedIn();
+    void applyRights();
+    void openCatalogueAs(const QString& mode);
+    void openAboutBox();
+    void openChangePassword();
+    void openInputMethodChoice();
+
+    QHash<QString, QAction*> commands_;
+    QHash<QString, QString> parents_;  // item -> its menu
+    std::unique_ptr<TFlash> splash_;
+    bool laidOut_ = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// The rows a new database lacks, created at the main window's first start.
+
+// The first password of the built-in account "system" when the settings
+// store names none (value SYSTEMPASS).
+inline constexpr char kDefaultSystemPassword[] = "482915";
+
+// The backup folder of a new parameters row: beside the embedded database,
+// or the server's folder on Windows.
+QString defaultBackupFolder();
+
+// Returns the backup folder of the parameters row; an empty table gets a row
+// with the default folder, after telling the operator. Throws DbError.
+QString ensureParametersRow();
+
+// Creates the account "system" with its one right 9900 when there is no such
+// account; an existing account is left as it is. Throws DbError.
+void ensureSystemAccount();
