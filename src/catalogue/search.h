@@ -1,6 +1,16 @@
 #pragma once
 
 #include <QDialog>
+#include <QVector>
+#include <memory>
+
+#include "catalogue/searchcondition.h"
+
+class QKeyEvent;
+
+namespace Ui {
+class TSearch;
+}
 
 // The query builder. The caller fills globals().queryFields, shows the
 // dialog modally and then reads the condition from the hand-over text
@@ -10,4 +20,31 @@ class TSearch : public QDialog {
 public:
     explicit TSearch(QWidget* owner = nullptr);
     ~TSearch() override;
+
+    // Esc and the cancel button leave no condition behind.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private Q_SLOTS:
+    void cbFieldChange();
+    void btAppendClick();
+    void bbtRefreshClick();
+    void bbtExitClick();
+
+private:
+    void FormShow();
+    void fillLookupList(const QString& source);
+    QWidget* shownValueControl() const;
+    QWidget* controlOf(QObject* watched) const;
+    void focusOn(SearchCondition::Focus focus);
+    bool keyReleased(int key);
+    bool enterPressed(QWidget* control);
+
+    std::unique_ptr<Ui::TSearch> ui;
+    QVector<QueryField> fields_;
+    bool firstAdded_ = false;
 };
