@@ -1,0 +1,398 @@
+#include <QTest>
+
+#include "catalogue/mediafind.h"
+#include "catalogue/mediamode.h"
+#include "catalogue/mediarecord.h"
+#include "core/dberror.h"
+#include "support/testsupport.h"
+
+Q_DECLARE_METATYPE(EditMode)
+Q_DECLARE_METATYPE(ListReload)
+Q_DECLARE_METATYPE(FastField)
+Q_DECLARE_METATYPE(KeyCommand)
+
+// The catalogue screen's rules, called directly: the mode table, the
+// statements it writes, the list conditions and the duplicate checks.
+class TestMediaManRules : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void modeTable_data();
+    void modeTable();
+    void functionKeys_data();
+    void functionKeys();
+    void insertText();
+    void updateText();
+    void valuesRefused_data();
+    void valuesRefused();
+    void pastedQuoteStaysInsideItsLiteral();
+    void mediaTypeEntries_data();
+    void mediaTypeEntries();
+    void listReloads_data();
+    void listReloads();
+    void fastConditions_data();
+    void fastConditions();
+    void duplicateChecks_data();
+    void duplicateChecks();
+    void shownValues();
+};
+
+MediaRecord typedRecord() {
+    MediaRecord r;
+    r.bookid = QStringLiteral("ISBN7-5062-1");
+    r.name = QStringLiteral(" 红楼梦 ");
+    r.bookno = QStringLiteral("I242.4/12");
+    r.jiezhi = QStringLiteral("12:DVD光盘");
+    r.author = QStringLiteral("曹雪芹");
+    r.publish = QStringLiteral("中央电视台");
+    r.pdate = QStringLiteral("1987年");
+    r.number = QString();
+    r.price = QStringLiteral("12.5");
+    r.runningTime = QStringLiteral("45");
+    r.subject = QStringLiteral("古典小说");
+    r.link = QStringLiteral("http://x/1");
+    r.summary = QStringLiteral("\n第一行\n第二行\n");
+    return r;
+}
+
+void TestMediaManRules::modeTable_data() {
+    QTest::addColumn<EditMode>("mode");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("listEmpty");
+    // panel, ok/cancel, add, modify/delete, list side, copy shown, programmes, edit sign, adding
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("browse") << EditMode::Browse << false << false << "0 0 1 1 1 1 1 0 0";
+    QTest::newRow("browse, empty list") << EditMode::Browse << false << true << "0 0 1 0 1 0 0 0 0";
+    QTest::newRow("browse, read-only") << EditMode::Browse << true << false << "0 0 1 1 1 0 1 0 0";
+    QTest::newRow("add") << EditMode::Add << false << false << "1 1 0 0 0 0 0 1 1";
+    QTest::newRow("add to an empty list") << EditMode::Add << false << true << "1 1 0 0 0 0 0 1 1";
+    QTest::newRow("modify") << EditMode::Modify << false << false << "1 1 0 0 0 0 0 1 0";
+    QTest::newRow("copy") << EditMode::Copy << false << false << "1 1 0 0 0 0 0 1 1";
+}
+
+void TestMediaManRules::modeTable() {
+    QFETCH(EditMode, mode);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, listEmpty);
+    QFETCH(QString, expected);
+    const ModeControls c = modeControls(mode, readOnly, listEmpty);
+    const QList<bool> got{c.panelEnabled,      c.saveEnabled,   c.addEnabled,
+                          c.changeEnabled,     c.listEnabled,   c.copyShown,
+                          c.programmesEnabled, c.editSignShown, c.adding};
+    QStringList flags;
+    for (bool b : got) flags << (b ? QStringLiteral("1") : QStringLiteral("0"));
+    QCOMPARE(flags.join(QLatin1Char(' ')), expected);
+}
+
+void TestMediaManRules::functionKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("readOnly");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<bool>("copyAvailable");
+    QTest::addColumn<bool>("programmes");
+    QTest::addColumn<KeyCommand>("command");
+    QTest::newRow("F2 browsing") << int(Qt::Key_F2) << false << false << true << true
+                                 << KeyCommand::Add;
+    QTest::newRow("F2 while editing restarts add")
+        << int(Qt::Key_F2) << false << true << false << false << KeyCommand::Add;
+    QTest::newRow("F2 read-only") << int(Qt::Key_F2) << true << false << false << true
+                                  << KeyCommand::None;
+    QTest::newRow("F3 browsing saves")
+        << int(Qt::Key_F3) << false << false << true << true << KeyCommand::Save;
+    QTest::newRow("F3 read-only") << int(Qt::Key_F3) << true << false << false << true
+                                  << KeyCommand::None;
+    QTest::newRow("F4 browsing cancels")
+        << int(Qt::Key_F4) << false << false << true << true << KeyCommand::Cancel;
+    QTest::newRow("F4 read-only") << int(Qt::Key_F4) << true << false << false << true
+                                  << KeyCommand::None;
+    QTest::newRow("F6 copy shown")
+        << int(Qt::Key_F6) << false << false << true << true << KeyCommand::Copy;
+    QTest::newRow("F6 copy hidden")
+        << int(Qt::Key_F6) << true << false << false << true << KeyCommand::None;
+    QTest::newRow("F7 programmes")
+        << int(Qt::Key_F7) << true << false << false << true << KeyCommand::Programmes;
+    QTest::newRow("F7 empty list")
+        << int(Qt::Key_F7) << false << false << false << false << KeyCommand::None;
+    QTest::newRow("F8 editing") << int(Qt::Key_F8) << false << true << false << false
+                                << KeyCommand::ToggleDuplicateCheck;
+    QTest::newRow("F8 browsing") << int(Qt::Key_F8) << false << false << true << true
+                                 << KeyCommand::None;
+    QTest::newRow("F5 is not ours")
+        << int(Qt::Key_F5) << false << false << true << true << KeyCommand::None;
+}
+
+void TestMediaManRules::functionKeys() {
+    QFETCH(int, key);
+    QFETCH(bool, readOnly);
+    QFETCH(bool, editing);
+    QFETCH(bool, copyAvailable);
+    QFETCH(bool, programmes);
+    QFETCH(KeyCommand, command);
+    QCOMPARE(functionKeyCommand(key, {readOnly, editing, copyAvailable, programmes}), command);
+}
+
+void TestMediaManRules::insertText() {
+    const SqlText sql = insertItemSql(mediaValues(typedRecord()), 57, QDate(2026, 3, 9),
+                                      {QStringLiteral("lib01"), QStringLiteral("张三")});
+    const QStringList expected{"insert into lib_bianma(",
+                               "bm_code,bm_jiezhi,bm_bookno,bm_bookid,",
+                               "bm_name,bm_author,bm_publish,bm_pdate,",
+                               "bm_number,bm_price,bm_long,bm_subject,bm_link,",
+                               "bm_date,bm_user,bm_summaary) values(",
+                               "57,",
+                               "012,",
+                               "'I242.4/12',",
+                               "'ISBN7-5062-1',",
+                               "'红楼梦',",
+                               "'曹雪芹',",
+                               "'中央电视台',",
+                               "'1987年',",
+                               "0,",
+                               "012.5,",
+                               "045,",
+                               "'古典小说',",
+                               "'http://x/1',",
+                               "'2026-03-09',",
+                               "'lib01 张三',",
+                               "'第一行\n第二行')"};
+    QCOMPARE(sql.lines(), expected);
+}
+
+void TestMediaManRules::updateText() {
+    const SqlText sql = updateItemSql(mediaValues(typedRecord()), 57);
+    const QStringList expected{"update lib_bianma set",
+                               "bm_jiezhi=012,",
+                               "bm_bookno='I242.4/12',",
+                               "bm_bookid='ISBN7-5062-1',",
+                               "bm_name='红楼梦',",
+                               "bm_author='曹雪芹',",
+                               "bm_publish='中央电视台',",
+                               "bm_pdate='1987年',",
+                               "bm_number=0,",
+                               "bm_price=012.5,",
+                               "bm_long=045,",
+                               "bm_subject='古典小说',",
+                               "bm_link='http://x/1',",
+                               "bm_summaary='第一行\n第二行' ",
+                               "where bm_code=57"};
+    QCOMPARE(sql.lines(), expected);
+}
+
+void TestMediaManRules::valuesRefused_data() {
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("runningTime");
+    QTest::addColumn<QString>("jiezhi");
+    QTest::newRow("count with a point") << "1.5"
+                                        << ""
+                                        << ""
+                                        << "1:录像带";
+    QTest::newRow("count beyond the integer range") << "99999999999"
+                                                    << ""
+                                                    << ""
+                                                    << "1:录像带";
+    QTest::newRow("running time beyond the integer range") << ""
+                                                           << ""
+                                                           << "4294967296"
+                                                           << "1:录像带";
+    QTest::newRow("price with two points") << ""
+                                           << "1.2.3"
+                                           << ""
+                                           << "1:录像带";
+    QTest::newRow("typed media type that is no code") << ""
+                                                      << ""
+                                                      << ""
+                                                      << "x); drop table lib_user;--:a";
+}
+
+void TestMediaManRules::valuesRefused() {
+    QFETCH(QString, number);
+    QFETCH(QString, price);
+    QFETCH(QString, runningTime);
+    QFETCH(QString, jiezhi);
+    MediaRecord r = typedRecord();
+    r.number = number;
+    r.price = price;
+    r.runningTime = runningTime;
+    r.jiezhi = jiezhi;
+    QVERIFY_THROWS_EXCEPTION(InputError, mediaValues(r));
+}
+
+void TestMediaManRules::pastedQuoteStaysInsideItsLiteral() {
+    MediaRecord r = typedRecord();
+    r.name = QStringLiteral("It's');delete from lib_bianma;--");
+    const MediaValues v = mediaValues(r);
+    QCOMPARE(v.name, QStringLiteral("'It''s'');delete from lib_bianma;--'"));
+}
+
+void TestMediaManRules::mediaTypeEntries_data() {
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<QVariant>("code");
+    QTest::addColumn<int>("index");
+    const QStringList twelveFirst{"12:DVD光盘", "1:录像带", "3:CD激光唱盘"};
+    QTest::newRow("code 1 is not the entry of 12") << twelveFirst << QVariant(1) << 1;
+    QTest::newRow("code 12") << twelveFirst << QVariant(12) << 0;
+    QTest::newRow("code 2 absent") << twelveFirst << QVariant(2) << -1;
+    QTest::newRow("no code") << twelveFirst << QVariant() << -1;
+}
+
+void TestMediaManRules::mediaTypeEntries() {
+    QFETCH(QStringList, entries);
+    QFETCH(QVariant, code);
+    QFETCH(int, index);
+    QCOMPARE(mediaTypeIndex(entries, code), index);
+    QCOMPARE(mediaTypeEntry(12, QStringLiteral("DVD光盘  ")), QStringLiteral("12:DVD光盘"));
+    QCOMPARE(mediaTypeCode(QStringLiteral("12:a:b")), QStringLiteral("12"));
+}
+
+void TestMediaManRules::listReloads_data() {
+    QTest::addColumn<ListReload>("cause");
+    QTest::addColumn<QString>("remembered");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("rememberedAfter");
+    const QString fast = QStringLiteral("bm_bookno='TP311/1'");
+    QTest::newRow("creation") << ListReload::Creation << ""
+                              << ""
+                              << ""
+                              << "";
+    QTest::newRow("all items clears") << ListReload::AllItems << fast << ""
+                                      << ""
+                                      << "";
+    QTest::newRow("query builder") << ListReload::QueryBuilder << fast << "bm_jiezhi = 3"
+                                   << "where (bm_jiezhi = 3) "
+                                   << "bm_jiezhi = 3";
+    QTest::newRow("query builder without condition") << ListReload::QueryBuilder << fast << ""
+                                                     << ""
+                                                     << "";
+    QTest::newRow("fast search") << ListReload::FastSearch << "" << fast << "where " + fast << fast;
+    QTest::newRow("duplicate") << ListReload::Duplicate << fast << "bm_bookid='X'"
+                               << "where bm_bookid='X'"
+                               << "bm_bookid='X'";
+    QTest::newRow("save keeps the condition and adds the item")
+        << ListReload::Save << fast << ""
+        << "where (" + fast + ") or bm_code=57" << fast;
+    QTest::newRow("save without condition") << ListReload::Save << ""
+                                            << ""
+                                            << ""
+                                            << "";
+    QTest::newRow("delete lists all, remembers") << ListReload::Delete << fast << ""
+                                                 << "" << fast;
+}
+
+void TestMediaManRules::listReloads() {
+    QFETCH(ListReload, cause);
+    QFETCH(QString, remembered);
+    QFETCH(QString, given);
+    QFETCH(QString, line);
+    QFETCH(QString, rememberedAfter);
+    const ListPlan plan = planListReload(cause, remembered, given, 57);
+    QCOMPARE(plan.conditionLine, line);
+    QCOMPARE(plan.remembered, rememberedAfter);
+    QStringList lines{QStringLiteral("select bm_code,bm_name from lib_bianma")};
+    if (!line.isEmpty()) lines << line;
+    lines << QStringLiteral("order by bm_name");
+    QCOMPARE(itemListSql(plan.conditionLine).lines(), lines);
+}
+
+void TestMediaManRules::fastConditions_data() {
+    QTest::addColumn<FastField>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("call number") << FastField::CallNumber << "TP311.1/45"
+                                 << "bm_bookno='TP311.1/45'"
+                                 << "等于";
+    QTest::newRow("title") << FastField::Title << "中国"
+                           << "bm_name like '%中国%'"
+                           << "包含";
+    QTest::newRow("programme title")
+        << FastField::ProgrammeTitle << "长江"
+        << "(bm_code in (select jm_code from lib_jiemu where jm_title like '%长江%'))"
+        << "包含";
+    QTest::newRow("pasted quote") << FastField::Title << "a'b"
+                                  << "bm_name like '%a''b%'"
+                                  << "包含";
+}
+
+void TestMediaManRules::fastConditions() {
+    QFETCH(FastField, field);
+    QFETCH(QString, text);
+    QFETCH(QString, condition);
+    QFETCH(QString, label);
+    QCOMPARE(fastCondition(field, text), condition);
+    QCOMPARE(fastSearchLabel(field), label);
+}
+
+void TestMediaManRules::duplicateChecks_data() {
+    QTest::addColumn<bool>("adding");
+    QTest::addColumn<bool>("checksOn");
+    QTest::addColumn<QString>("bookid");
+    QTest::addColumn<QString>("bookidOnEntry");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("nameOnEntry");
+    QTest::addColumn<bool>("bookidCheck");
+    QTest::addColumn<bool>("nameCheck");
+    QTest::newRow("adding, standard number typed") << true << true << "ISBN1"
+                                                   << ""
+                                                   << ""
+                                                   << "" << true << false;
+    QTest::newRow("adding, title typed, no standard number") << true << true << ""
+                                                             << ""
+                                                             << "红楼梦"
+                                                             << "" << false << true;
+    QTest::newRow("adding, standard number present: title unchecked") << true << true << "ISBN1"
+                                                                      << "ISBN1"
+                                                                      << "红楼梦"
+                                                                      << "" << false << false;
+    QTest::newRow("modifying") << false << true << "ISBN2"
+                               << "ISBN1"
+                               << "红楼梦"
+                               << "西游记" << false << false;
+    QTest::newRow("copying, unchanged") << true << true << "ISBN1"
+                                        << "ISBN1"
+                                        << "红楼梦"
+                                        << "红楼梦" << false << false;
+    QTest::newRow("copying, standard number changed") << true << true << "ISBN2"
+                                                      << "ISBN1"
+                                                      << "红楼梦"
+                                                      << "红楼梦" << true << false;
+    QTest::newRow("checks off") << true << false << "ISBN1"
+                                << ""
+                                << ""
+                                << "" << false << false;
+    QTest::newRow("emptied") << true << true << ""
+                             << "ISBN1"
+                             << ""
+                             << "红楼梦" << false << false;
+}
+
+void TestMediaManRules::duplicateChecks() {
+    QFETCH(bool, adding);
+    QFETCH(bool, checksOn);
+    QFETCH(QString, bookid);
+    QFETCH(QString, bookidOnEntry);
+    QFETCH(QString, name);
+    QFETCH(QString, nameOnEntry);
+    QFETCH(bool, bookidCheck);
+    QFETCH(bool, nameCheck);
+    const DuplicateCheckState s{adding, checksOn, bookid, bookidOnEntry, name, nameOnEntry};
+    QCOMPARE(bookidCheckRuns(s), bookidCheck);
+    QCOMPARE(nameCheckRuns(s), nameCheck);
+    QCOMPARE(duplicateCountSql(QStringLiteral("bm_bookid"), QStringLiteral("a'b")).lines(),
+             QStringList({"select count(*) as iNum from lib_bianma", "where bm_bookid='a''b'"}));
+}
+
+void TestMediaManRules::shownValues() {
+    QCOMPARE(shownPrice(12.5), QStringLiteral("12.50"));
+    QCOMPARE(shownPrice(QVariant()), QStringLiteral("0.00"));
+    QCOMPARE(shownTimestamp(QStringLiteral("2026-03-09")), QStringLiteral("2026-03-09 00:00"));
+    QCOMPARE(shownTimestamp(QStringLiteral("2026-03-09 14:05:33")),
+             QStringLiteral("2026-03-09 14:05"));
+    QCOMPARE(shownTimestamp(QDateTime(QDate(2026, 3, 9), QTime(0, 0))),
+             QStringLiteral("2026-03-09 00:00"));
+    QCOMPARE(catalogueQueryFields().size(), 9);
+    QVERIFY(catalogueQueryFields().last().column.isEmpty());
+}
+
+QTEST_MAIN(TestMediaManRules)
+#include "tst_mediamanrules.moc"
