@@ -1,0 +1,87 @@
+#include "admin/canshu.h"
+
+#include <QDataWidgetMapper>
+
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/inputmethod.h"
+#include "data/table.h"
+#include "ui_canshu.h"
+
+QString normaliseBackupFolder(const QString& folder, QChar separator) {
+    QString normal = folder.trimmed();
+    if (!normal.endsWith(separator)) normal += separator;
+    return normal;
+}
+
+TCanShu::TCanShu(QWidget* parent)
+    : QDialog(parent),
+      ui(std::make_unique<Ui::TCanShu>()),
+      Table1(new Table(QStringLiteral("dbo.lib_canshub"), this)),
+      mapper(new QDataWidgetMapper(this)) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    mapper->setModel(Table1);
+    mapper->addMapping(ui->DBEdit7, Table1->fieldIndex(QStringLiteral("cs_bkpath")));
+
+    ui->DBNavigator->setHints(
+        {QStringLiteral("移动到表的第一条记录"), QStringLiteral("移动到上一条记录"),
+         QStringLiteral("移动到下一条记录"), QStringLiteral("移动到表的最后一条记录"),
+         QStringLiteral("插入一条新记录"), QStringLiteral("删除当前记录"),
+         QStringLiteral("编辑当前记录"), QStringLiteral("确认当前所有改动"),
+         QStringLiteral("取消当前所有改动"), QStringLiteral("刷新当前表数据")});
+    ui->DBNavigator->setBeforePost([this](int row) { return Table1BeforePost(row); });
+    ui->DBNavigator->handleKeysOf(this);
+    connect(ui->DBNavigator, &RecordBar::inserted, this, &TCanShu::Table1NewRecord);
+    connect(ui->DBNavigator, &RecordBar::clicked, this, [this] { ui->DBEdit7->setFocus(); });
+    connect(Table1, &QAbstractItemModel::modelReset, this, &TCanShu::offerInsertOnlyWhenEmpty);
+    connect(Table1, &QAbstractItemModel::rowsInserted, this, &TCanShu::offerInsertOnlyWhenEmpty);
+    connect(Table1, &QAbstractItemModel::rowsRemoved, this, &TCanShu::offerInsertOnlyWhenEmpty);
+    connect(ui->OKButton, &QPushButton::clicked, this, &TCanShu::OKButtonClick);
+
+    FormCreate();
+    applyInputMethodRuleToAll(this);
+}
+
+TCanShu::~TCanShu() = default;
+
+void TCanShu::FormCreate() {
+    guard([this] {
+        Table1->open();
+        ui->DBNavigator->bind(Table1);
+        ui->DBNavigator->bindMapper(mapper);
+    });
+    offerInsertOnlyWhenEmpty();
+}
+
+// One parameters row: the bar offers insert only while there is none.
+void TCanShu::offerInsertOnlyWhenEmpty() {
+    QList<RecordBar::Button> buttons{RecordBar::Edit, RecordBar::Post, RecordBar::Cancel,
+                                     RecordBar::Refresh};
+    if (Table1->rowCount() == 0) buttons.prepend(RecordBar::Insert);
+    ui->DBNavigator->setShownButtons(buttons);
+}
+
+void TCanShu::Table1NewRecord(int row) {
+    Table1->setValue(row, QStringLiteral("cs_continue"), QStringLiteral("0"));
+}
+
+bool TCanShu::Table1BeforePost(int row) {
+    const QString folder = Table1->value(row, QStringLiteral("cs_bkpath")).toString();
+    Table1->setValue(row, QStringLiteral("cs_bkpath"), normaliseBackupFolder(folder));
+    return true;
+}
+
+void TCanShu::OKButtonClick() {
+    accept();
+}
+
+void TCanShu::done(int result) {
+    if (mapper->currentIndex() >= 0) {
+        mapper->submit();
+        globals().backupFolder =
+            Table1->value(mapper->currentIndex(), QStringLiteral("cs_bkpath")).toString();
+    }
+    QDialog::done(result);
+}
