@@ -1,5 +1,378 @@
 #include "catalogue/mediajiemu.h"
 
-TMediaJieMu::TMediaJieMu(QWidget* owner) : QDialog(owner) {}
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+#include "core/dberror.h"
+#include "core/flash.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/inputmethod.h"
+#include "core/messages.h"
+#include "data/libdm.h"
+#include "data/query.h"
+#include "ui_mediajiemu.h"
+
+using namespace JieMuRules;
+
+namespace {
+// Columns of the list statement.
+enum ListColumn { kId, kCode, kOrder, kTitle, kLong, kLink };
+
+struct GridColumn {
+    ListColumn column;
+    const char16_t* caption;
+    int width;
+};
+// The grid's columns, left to right.
+constexpr GridColumn kGridColumns[] = {
+    {kTitle, u"节目标题", 240},
+    {kLong, u"片长(分钟)", 60},
+    {kOrder, u"显示顺序", 51},
+    {kLink, u"节目链接网址", 277},
+};
+}  // namespace
+
+TMediaJieMu::TMediaJieMu(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TMediaJieMu>()) {
+    ui->setupUi(this);
+    setFixedSize(size());
+    qrList = new QSqlQueryModel(this);
+    ui->dbgList->setModel(qrList);
+    ui->dbgList->verticalHeader()->setDefaultSectionSize(22);
+    ui->dbgList->horizontalHeader()->setHighlightSections(false);
+
+    connect(ui->btAdd, &QPushButton::clicked, this, &TMediaJieMu::btAddClick);
+    connect(ui->btModi, &QPushButton::clicked, this, &TMediaJieMu::btModiClick);
+    connect(ui->btCopy, &QPushButton::clicked, this, &TMediaJieMu::btCopyClick);
+    connect(ui->btOk, &QPushButton::clicked, this, &TMediaJieMu::btOkClick);
+    connect(ui->btCancel, &QPushButton::clicked, this, &TMediaJieMu::btCancelClick);
+    connect(ui->btDelete, &QPushButton::clicked, this, &TMediaJieMu::btDeleteClick);
+    connect(ui->btFirst, &QPushButton::clicked, this, &TMediaJieMu::btFirstClick);
+    connect(ui->btPre, &QPushButton::clicked, this, &TMediaJieMu::btPreClick);
+    connect(ui->btNext, &QPushButton::clicked, this, &TMediaJieMu::btNextClick);
+    connect(ui->btLast, &QPushButton::clicked, this, &TMediaJieMu::btLastClick);
+    connect(ui->btExit, &QPushButton::clicked, this, &TMediaJieMu::btExitClick);
+    connect(ui->dbgList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &TMediaJieMu::qrListAfterScroll);
+
+    // The screen sees every key before its controls do.
+    // Only controls that take the focus: a key a control passes on to its
+    // container is then seen once.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->focusPolicy() != Qt::NoFocus) child->installEventFilter(this);
+
+    FormCreate();
+    applyInputMethodRuleToAll(this);
+}
 
 TMediaJieMu::~TMediaJieMu() = default;
+
+void TMediaJieMu::FormCreate() {
+    ui->btCopy->show();
+    readOnly_ = false;
+
+    const Opening opening = parseOpening(globals().handOver);
+    globals().handOver.clear();
+    itemCode_ = opening.itemCode;
+    readOnly_ = opening.readOnly;
+    ui->lbName->setText(opening.itemName);
+    setWindowTitle(readOnly_ ? QStringLiteral("影音资料节目列表查询")
+                             : QStringLiteral("影音资料节目列表管理"));
+
+    globals().handOver = QStringLiteral("系统正在初始化，请稍候...");
+    TFlash splash;
+    splash.showNow();
+    globals().handOver.clear();
+
+    if (readOnly_) {
+        for (QWidget* editing :
+             {ui->btOk, ui->btCancel, ui->btAdd, ui->btModi, ui->btDelete, ui->btCopy})
+            editing->hide();
+    }
+    closeEdit();
+    guard([&] {
+        openList();
+        goToRow(0);
+    });
+    applyAvailability();
+}
+
+void TMediaJieMu::openList() {
+    const SqlText statement = listSql(itemCode_);
+    QSqlQuery query(TLibDM::LibDB());
+    if (!query.exec(TLibDM::dialect().rewrite(statement.text()))) {
+        const QSqlError e = query.lastError();
+        qrList->clear();
+        layoutGrid();
+        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
+                      e.nativeErrorCode());
+    }
+    qrList->setQuery(std::move(query));
+    while (qrList->canFetchMore()) qrList->fetchMore();
+    layoutGrid();
+}
+
+void TMediaJieMu::layoutGrid() {
+    QHeaderView* header = ui->dbgList->horizontalHeader();
+    int visual = 0;
+    for (const GridColumn& c : kGridColumns) {
+        qrList->setHeaderData(c.column, Qt::Horizontal, QString::fromUtf16(c.caption));
+        header->moveSection(header->visualIndex(c.column), visual++);
+        ui->dbgList->setColumnWidth(c.column, c.width);
+    }
+    ui->dbgList->setColumnHidden(kId, true);
+    ui->dbgList->setColumnHidden(kCode, true);
+}
+
+int TMediaJieMu::currentRow() const {
+    return ui->dbgList->currentIndex().row();
+}
+
+int TMediaJieMu::currentId() const {
+    const int row = currentRow();
+    return row < 0 ? -1 : qrList->record(row).value(QStringLiteral("jm_id")).toInt();
+}
+
+int TMediaJieMu::rowOfId(int id) const {
+    for (int row = 0; row < qrList->rowCount(); ++row)
+        if (qrList->record(row).value(QStringLiteral("jm_id")).toInt() == id) return row;
+    return 0;
+}
+
+void TMediaJieMu::goToRow(int row) {
+    const int column = qMax(ui->dbgList->currentIndex().column(), int(kTitle));
+    const QModelIndex target =
+        row >= 0 && row < qrList->rowCount() ? qrList->index(row, column) : QModelIndex();
+    if (target == ui->dbgList->currentIndex())
+        showProgramme();
+    else
+        ui->dbgList->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+}
+
+void TMediaJieMu::qrListAfterScroll() {
+    guard([&] { showProgramme(); });
+}
+
+void TMediaJieMu::showProgramme() {
+    const int id = currentId();
+    if (id < 0) {
+        clearFields();
+        return;
+    }
+    Query row;
+    row.setSql(rowSql(id));
+    row.open();
+    ui->jm_title->setText(row.text(QStringLiteral("jm_title")));
+    ui->jm_link->setText(row.text(QStringLiteral("jm_link")));
+    ui->jm_summaary->setPlainText(row.text(QStringLiteral("jm_summaary")));
+    ui->jm_long->setText(QString::number(row.integer(QStringLiteral("jm_long"))));
+    ui->jm_order->setText(QString::number(row.integer(QStringLiteral("jm_order"))));
+    row.close();
+}
+
+void TMediaJieMu::clearFields() {
+    ui->jm_title->clear();
+    ui->jm_link->clear();
+    ui->jm_summaary->clear();
+    ui->jm_long->setText(QStringLiteral("0"));
+    ui->jm_order->setText(QStringLiteral("0"));
+}
+
+Programme TMediaJieMu::shownProgramme() const {
+    return {ui->jm_title->text().trimmed(), ui->jm_long->text().trimmed(),
+            ui->jm_order->text().trimmed(), ui->jm_link->text().trimmed(),
+            ui->jm_summaary->toPlainText().trimmed()};
+}
+
+void TMediaJieMu::beginEdit() {
+    ui->gpbView->setEnabled(true);
+    ui->btOk->setEnabled(true);
+    ui->btCancel->setEnabled(true);
+    for (QWidget* browsing :
+         std::initializer_list<QWidget*>{ui->btAdd, ui->btModi, ui->btDelete, ui->dbgList,
+                                         ui->btFirst, ui->btPre, ui->btNext, ui->btLast})
+        browsing->setEnabled(false);
+    ui->btCopy->hide();
+    ui->grbEditSign->show();
+    ui->jm_title->setFocus();
+}
+
+void TMediaJieMu::closeEdit() {
+    ui->gpbView->setEnabled(false);
+    ui->btOk->setEnabled(false);
+    ui->btCancel->setEnabled(false);
+    for (QWidget* browsing : std::initializer_list<QWidget*>{ui->btAdd, ui->dbgList, ui->btFirst,
+                                                             ui->btPre, ui->btNext, ui->btLast})
+        browsing->setEnabled(true);
+    ui->grbEditSign->hide();
+}
+
+void TMediaJieMu::applyAvailability() {
+    const bool hasRows = qrList->rowCount() > 0;
+    ui->btOk->setEnabled(false);
+    ui->btCancel->setEnabled(false);
+    ui->btAdd->setEnabled(true);
+    ui->btModi->setEnabled(hasRows);
+    ui->btDelete->setEnabled(hasRows);
+    ui->btCopy->setVisible(hasRows && !readOnly_);
+    adding_ = false;
+}
+
+void TMediaJieMu::btAddClick() {
+    if (readOnly_) return;
+    beginEdit();
+    adding_ = true;
+    clearFields();
+}
+
+void TMediaJieMu::btModiClick() {
+    if (readOnly_) return;
+    beginEdit();
+    adding_ = false;
+}
+
+void TMediaJieMu::btCopyClick() {
+    if (readOnly_) return;
+    btModiClick();
+    ui->jm_title->setFocus();
+    adding_ = true;
+}
+
+void TMediaJieMu::btOkClick() {
+    if (readOnly_) return;
+    guard([&] {
+        const Programme programme = shownProgramme();
+        if (programme.title.isEmpty()) {
+            Messages::info(QStringLiteral("提示信息"), QStringLiteral("媒体节目标题不能为空。"));
+            ui->jm_title->setFocus();
+            return;
+        }
+        // A number that does not fit is refused while the edit is still open.
+        SqlText statement;
+        try {
+            statement =
+                adding_ ? insertSql(itemCode_, programme) : updateSql(currentId(), programme);
+        } catch (const InputError& e) {
+            Messages::info(QStringLiteral("提示信息"), e.text());
+            return;
+        }
+        const bool inserted = adding_;
+        const int changedId = currentId();
+        closeEdit();
+        execSql(statement);
+        openList();
+        goToRow(inserted ? 0 : rowOfId(changedId));
+        applyAvailability();
+    });
+}
+
+void TMediaJieMu::btCancelClick() {
+    if (readOnly_) return;
+    closeEdit();
+    applyAvailability();
+    guard([&] { showProgramme(); });
+}
+
+void TMediaJieMu::btDeleteClick() {
+    if (readOnly_ || currentId() < 0) return;
+    if (!Messages::question(QStringLiteral("提示信息"), QStringLiteral("您确定要删除此记录吗？")))
+        return;
+    guard([&] {
+        execSql(deleteSql(currentId()));
+        openList();
+        goToRow(0);
+        applyAvailability();
+    });
+}
+
+void TMediaJieMu::btFirstClick() {
+    goToRow(0);
+}
+
+void TMediaJieMu::btPreClick() {
+    if (currentRow() > 0) goToRow(currentRow() - 1);
+}
+
+void TMediaJieMu::btNextClick() {
+    if (currentRow() + 1 < qrList->rowCount()) goToRow(currentRow() + 1);
+}
+
+void TMediaJieMu::btLastClick() {
+    goToRow(qrList->rowCount() - 1);
+}
+
+void TMediaJieMu::btExitClick() {
+    close();
+}
+
+bool TMediaJieMu::keyReleased(int key) {
+    switch (commandForKey(key, readOnly_, ui->btCopy->isVisibleTo(this))) {
+        case KeyCommand::Add:
+            btAddClick();
+            return true;
+        case KeyCommand::Save:
+            btOkClick();
+            return true;
+        case KeyCommand::Cancel:
+            btCancelClick();
+            return true;
+        case KeyCommand::Copy:
+            btCopyClick();
+            return true;
+        case KeyCommand::Exit:
+            btExitClick();
+            return true;
+        case KeyCommand::None:
+            return false;
+    }
+    return false;
+}
+
+void TMediaJieMu::moveGridColumn() {
+    const QModelIndex current = ui->dbgList->currentIndex();
+    if (!current.isValid()) return;
+    const QHeaderView* header = ui->dbgList->horizontalHeader();
+    const int shown = int(std::size(kGridColumns));
+    const int next = (header->visualIndex(current.column()) + 1) % shown;
+    ui->dbgList->setCurrentIndex(qrList->index(current.row(), header->logicalIndex(next)));
+}
+
+bool TMediaJieMu::keyPressed(QObject* watched, QKeyEvent* key) {
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (watched == ui->dbgList) {
+            moveGridColumn();
+            return true;
+        }
+        // The focus moves on; the control still gets the key.
+        focusNextChild();
+    }
+    if (key->text() == QStringLiteral("'")) {
+        QKeyEvent doubled(QEvent::KeyPress, Qt::Key_QuoteDbl, key->modifiers(),
+                          QStringLiteral("\""));
+        QCoreApplication::sendEvent(watched, &doubled);
+        return true;
+    }
+    if ((watched == ui->jm_long || watched == ui->jm_order) &&
+        !numberFieldAccepts(key->key(), key->text()))
+        return true;
+    return false;
+}
+
+void TMediaJieMu::keyReleaseEvent(QKeyEvent* event) {
+    if (event->isAutoRepeat() || !keyReleased(event->key())) QDialog::keyReleaseEvent(event);
+}
+
+bool TMediaJieMu::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && keyReleased(key->key())) return true;
+    } else if (event->type() == QEvent::KeyPress) {
+        if (keyPressed(watched, static_cast<QKeyEvent*>(event))) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,6 +1,17 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+#include <memory>
+
+#include "catalogue/jiemurules.h"
+
+class QKeyEvent;
+class QSqlQueryModel;
+
+namespace Ui {
+class TMediaJieMu;
+}
 
 // The programme list of one item. The opener puts the item's code, a colon
 // and its title into the hand-over text ("VIEWONLY" in front for browsing
@@ -10,4 +21,46 @@ class TMediaJieMu : public QDialog {
 public:
     explicit TMediaJieMu(QWidget* owner = nullptr);
     ~TMediaJieMu() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private Q_SLOTS:
+    void btAddClick();
+    void btModiClick();
+    void btCopyClick();
+    void btOkClick();
+    void btCancelClick();
+    void btDeleteClick();
+    void btFirstClick();
+    void btPreClick();
+    void btNextClick();
+    void btLastClick();
+    void btExitClick();
+    void qrListAfterScroll();
+
+private:
+    void FormCreate();
+    void openList();
+    void layoutGrid();
+    void goToRow(int row);
+    int currentRow() const;
+    int currentId() const;
+    int rowOfId(int id) const;
+    void showProgramme();
+    void clearFields();
+    JieMuRules::Programme shownProgramme() const;
+    void beginEdit();
+    void closeEdit();
+    void applyAvailability();
+    bool keyReleased(int key);
+    bool keyPressed(QObject* watched, QKeyEvent* key);
+    void moveGridColumn();
+
+    std::unique_ptr<Ui::TMediaJieMu> ui;
+    QSqlQueryModel* qrList = nullptr;
+    QString itemCode_;
+    bool readOnly_ = false;
+    bool adding_ = false;
 };

@@ -38,7 +38,10 @@ TSearch::TSearch(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TSear
     connect(ui->bbtExit, &QPushButton::clicked, this, &TSearch::bbtExitClick);
 
     // The dialog sees every key before its controls do.
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    // Only controls that take the focus: a key a control passes on to its
+    // container is then seen once.
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->focusPolicy() != Qt::NoFocus) child->installEventFilter(this);
     applyInputMethodRuleToAll(this);
 }
 
