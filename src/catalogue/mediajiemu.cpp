@@ -1,8 +1,9 @@
 #include "catalogue/mediajiemu.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -41,6 +42,10 @@ constexpr GridColumn kGridColumns[] = {
 TMediaJieMu::TMediaJieMu(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TMediaJieMu>()) {
     ui->setupUi(this);
     setFixedSize(size());
+    if (!owner) {
+        if (const QScreen* screen = QApplication::primaryScreen())
+            move(screen->availableGeometry().center() - rect().center());
+    }
     qrList = new QSqlQueryModel(this);
     ui->dbgList->setModel(qrList);
     ui->dbgList->verticalHeader()->setDefaultSectionSize(22);
@@ -60,9 +65,9 @@ TMediaJieMu::TMediaJieMu(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
     connect(ui->dbgList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TMediaJieMu::qrListAfterScroll);
 
-    // The screen sees every key before its controls do.
-    // Only controls that take the focus: a key a control passes on to its
-    // container is then seen once.
+    // The screen sees every key before its controls do. The filter sits on the
+    // controls that take the focus only, so a key passed on to a container is
+    // seen once.
     for (QWidget* child : findChildren<QWidget*>())
         if (child->focusPolicy() != Qt::NoFocus) child->installEventFilter(this);
 
@@ -73,9 +78,6 @@ TMediaJieMu::TMediaJieMu(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
 TMediaJieMu::~TMediaJieMu() = default;
 
 void TMediaJieMu::FormCreate() {
-    ui->btCopy->show();
-    readOnly_ = false;
-
     const Opening opening = parseOpening(globals().handOver);
     globals().handOver.clear();
     itemCode_ = opening.itemCode;

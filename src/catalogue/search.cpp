@@ -37,9 +37,9 @@ TSearch::TSearch(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TSear
     connect(ui->bbtOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->bbtExit, &QPushButton::clicked, this, &TSearch::bbtExitClick);
 
-    // The dialog sees every key before its controls do.
-    // Only controls that take the focus: a key a control passes on to its
-    // container is then seen once.
+    // The dialog sees every key before its controls do. The filter sits on the
+    // controls that take the focus only, so a key passed on to a container is
+    // seen once.
     for (QWidget* child : findChildren<QWidget*>())
         if (child->focusPolicy() != Qt::NoFocus) child->installEventFilter(this);
     applyInputMethodRuleToAll(this);

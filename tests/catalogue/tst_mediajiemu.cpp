@@ -30,6 +30,7 @@ private Q_SLOTS:
 
     void opensItemForBrowsing();
     void opensWithoutName();
+    void itemCodeMustBeANumber();
     void listFollowsOrderField_data();
     void listFollowsOrderField();
     void saveAfterModifyKeepsProgrammeCurrent_data();
@@ -229,6 +230,15 @@ void TestMediaJieMu::opensWithoutName() {
     QVERIFY(control<QPushButton>("btModi")->isEnabled());
     QVERIFY(!control<QPushButton>("btOk")->isEnabled());
     QVERIFY(!editing());
+}
+
+void TestMediaJieMu::itemCodeMustBeANumber() {
+    world->openDatabase(Backend::Sqlite);
+    addProgramme(1, 1, "甲");
+    open("1 or 1=1:资料");
+    QCOMPARE(world->messages().texts(), QStringList{"媒体编码必须是整数！"});
+    QCOMPARE(control<QTableView>("dbgList")->model()->rowCount(), 0);
+    QVERIFY(!control<QPushButton>("btModi")->isEnabled());
 }
 
 void TestMediaJieMu::listFollowsOrderField_data() {
