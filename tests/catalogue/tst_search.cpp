@@ -194,6 +194,11 @@ void TestSearch::exampleThroughControls() {
     control<QPushButton>("btAppend")->click();
     QVERIFY(control<QComboBox>("cbAndOr")->isVisible());
     QCOMPARE(dialog->focusWidget(), control<QPushButton>("bbtOk"));
+    // Once shown, F6 reaches the connective box, and Enter there moves on to the field.
+    QTest::keyRelease(control<QPushButton>("bbtOk"), Qt::Key_F6);
+    QCOMPARE(dialog->focusWidget(), control<QComboBox>("cbAndOr"));
+    QTest::keyPress(control<QComboBox>("cbAndOr"), Qt::Key_Return);
+    QCOMPARE(dialog->focusWidget(), control<QComboBox>("cbField"));
 
     control<QComboBox>("cbAndOr")->setCurrentIndex(0);
     choose(kName, "包含", "歌");
