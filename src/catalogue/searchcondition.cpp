@@ -124,14 +124,15 @@ Appended append(const Choice& choice, const QVector<QueryField>& fields) {
     if (caption.isEmpty()) return refuse(QStringLiteral("操作符不能为空！"), Focus::Operator);
 
     const QueryField& field = fields.at(choice.fieldIndex);
+    // 包含 is a text match: on a day, a code or a number it would build a
+    // comparison the database cannot run.
+    if (caption == kContains && field.kind != u'C')
+        return refuse(QStringLiteral("操作符有错！"), Focus::Operator);
     Appended added;
     QString value;
     switch (field.kind.unicode()) {
         case u'D':
             added.piece = datePiece(field.column, caption, choice.date);
-            // 包含 has no meaning for a day.
-            if (added.piece.isEmpty())
-                return refuse(QStringLiteral("操作符有错！"), Focus::Operator);
             value = QStringLiteral(" ") + day(choice.date) + QLatin1Char(' ');
             break;
         case u'B': {

@@ -243,6 +243,9 @@ void TestSearch::appendRefusals_data() {
     QTest::newRow("contains on a date") << false << int(kDate) << "包含"
                                         << "操作符有错！"
                                         << "cbOperate";
+    QTest::newRow("contains on a number") << false << int(kNumber) << "包含"
+                                          << "操作符有错！"
+                                          << "cbOperate";
 }
 
 void TestSearch::appendRefusals() {
