@@ -144,8 +144,12 @@ void TMediaMain::buildToolBar() {
 }
 
 void TMediaMain::buildBackground() {
-    auto* client = new QWidget(this);
-    setCentralWidget(client);
+    // The picture fills the client area below the menu, the toolbar lying over its top
+    // edge as the cool bar did.
+    client_ = new QWidget(this);
+    client_->setObjectName(QStringLiteral("client"));
+    client_->lower();
+    QWidget* client = client_;
     imgBack = new QLabel(client);
     imgBack->setObjectName(QStringLiteral("imgBack"));
     imgBack->setScaledContents(true);
@@ -191,6 +195,8 @@ void TMediaMain::layOutTitle(bool onResize) {
     const TitleLayout layout =
         layoutTitle(outer.width(), outer.height(), lbSchool1->text(), onResize, measure);
     if (layout.window != outer) resize(size() + (layout.window - outer));
+    const int menuHeight = menuBar()->sizeHint().height();
+    client_->setGeometry(0, menuHeight, width(), height() - menuHeight);
     imgBack->setGeometry(layout.background);
     lbSchool1->move(layout.title);
     lbSchool2->move(layout.highlight);

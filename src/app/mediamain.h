@@ -55,6 +55,7 @@ private:
 
     QHash<QString, QAction*> commands_;
     QHash<QString, QString> parents_;  // item -> its menu
+    QWidget* client_ = nullptr;
     std::unique_ptr<TFlash> splash_;
     bool laidOut_ = false;
 };
