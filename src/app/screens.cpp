@@ -2,6 +2,9 @@
 
 #include <QWidget>
 
+#include "admin/canshu.h"
+#include "admin/user.h"
+#include "catalogue/jiezhi.h"
 #include "catalogue/mediaman.h"
 #include "core/modal.h"
 
@@ -10,7 +13,17 @@ void openCatalogue(QWidget* owner) {
     Modal::show(screen);
 }
 
-// Screens not built yet leave their command without effect.
-void openMediaTypes(QWidget*) {}
-void openParameters(QWidget*) {}
-void openUsers(QWidget*) {}
+void openMediaTypes(QWidget* owner) {
+    TJieZhi screen(owner);
+    Modal::show(screen);
+}
+
+void openParameters(QWidget* owner) {
+    TCanShu screen(owner);
+    Modal::show(screen);
+}
+
+void openUsers(QWidget* owner) {
+    TUser screen(owner);
+    Modal::show(screen);
+}
