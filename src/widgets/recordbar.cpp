@@ -128,6 +128,8 @@ void RecordBar::click(Button button) {
 }
 
 void RecordBar::run(Button button) {
+    // The moves go from where the posted row now stands.
+    if (button <= Last && !postPending()) return;
     const int row = currentRow();
     const int last = table_->rowCount() - 1;
     switch (button) {
@@ -192,6 +194,15 @@ bool RecordBar::postRow(int row, int stayOnRow) {
     return true;
 }
 
+bool RecordBar::postPending() {
+    flushEditors();
+    if (!isInserting() && !table_->isDirty()) return true;
+    const int row = currentRow();
+    if (!postRow(row, row)) return false;
+    emit posted();
+    return true;
+}
+
 void RecordBar::post() {
     flushEditors();
     const int row = currentRow();
@@ -200,12 +211,7 @@ void RecordBar::post() {
 }
 
 void RecordBar::insert() {
-    flushEditors();
-    if (isInserting() || table_->isDirty()) {
-        const int row = currentRow();
-        if (!postRow(row, row)) return;
-        emit posted();
-    }
+    if (!postPending()) return;
     const int row = qMax(0, currentRow());
     {
         QScopedValueRollback quiet(busy_, true);
@@ -231,12 +237,7 @@ void RecordBar::cancel() {
 }
 
 void RecordBar::refresh() {
-    flushEditors();
-    const int row = currentRow();
-    if (isInserting() || table_->isDirty()) {
-        if (!postRow(row, row)) return;
-        emit posted();
-    }
+    if (!postPending()) return;
     {
         QScopedValueRollback quiet(busy_, true);
         lastKey_ = keyOf(currentRow());

@@ -78,6 +78,7 @@ protected:
 private:
     void run(Button button);
     void flushEditors();
+    bool postPending();
     void post();
     void cancel();
     void insert();
