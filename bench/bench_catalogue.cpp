@@ -1,0 +1,189 @@
+// Times the catalogue screen on a large embedded database (see gen_catalogue):
+// opening, a fast search by title fragment, a save in modify mode with its
+// reload and re-locate, and the move to the last row. For comparison it times
+// the sqlite3 tool printing the same list (without our pinyin collation,
+// which that tool lacks) and the list query alone with and without it.
+// A second pass repeats everything with a larger page cache and in-memory
+// sorting on the connection, to show what those settings would give.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <ctime>
+#include <functional>
+
+#include "catalogue/itemlistmodel.h"
+#include "catalogue/mediaman.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/settingsstore.h"
+#include "data/libdm.h"
+
+namespace {
+
+constexpr int kRuns = 5;
+
+class QuietMessages : public MessageSink {
+public:
+    QMessageBox::StandardButton show(const MessageRequest& request) override {
+        QTextStream(stderr) << "message: " << request.text << "\n";
+        return request.defaultButton;
+    }
+};
+
+struct Timing {
+    double wall;  // ms
+    double cpu;   // ms of this process (the sqlite3 tool's own time is not in it)
+};
+
+// Median of several runs; prepare runs untimed before each. The machine may
+// be shared, so the process's CPU time is given beside the wall time.
+Timing median(const std::function<void()>& prepare, const std::function<void()>& work) {
+    QList<double> walls;
+    QList<double> cpus;
+    for (int i = 0; i < kRuns; ++i) {
+        prepare();
+        QApplication::processEvents();
+        QElapsedTimer timer;
+        const std::clock_t cpuStart = std::clock();
+        timer.start();
+        work();
+        QApplication::processEvents();
+        walls << timer.nsecsElapsed() / 1e6;
+        cpus << double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls.at(kRuns / 2), cpus.at(kRuns / 2)};
+}
+
+void report(const QString& what, Timing t, double limit = 0) {
+    QTextStream out(stdout);
+    out << "  " << qSetFieldWidth(62) << Qt::left << what << qSetFieldWidth(0)
+        << QString::number(t.wall, 'f', 1) << " ms (cpu " << QString::number(t.cpu, 'f', 1) << ")";
+    if (limit > 0) out << (t.wall <= limit ? "   ok" : "   OVER") << " target " << limit << " ms";
+    out << "\n";
+}
+
+template <class T>
+T* control(TMediaMan& screen, const char* name) {
+    return screen.findChild<T*>(QLatin1String(name));
+}
+
+void click(TMediaMan& screen, const char* button) {
+    control<QPushButton>(screen, button)->click();
+}
+
+void scanList(const QString& tsql, bool firstRowOnly = false) {
+    QSqlQuery q(TLibDM::LibDB());
+    q.setForwardOnly(true);
+    q.exec(TLibDM::dialect().rewrite(tsql));
+    while (q.next() && !firstRowOnly) {
+    }
+}
+
+void runPass(const QString& file, const QString& label, const QStringList& pragmas) {
+    for (const QString& pragma : pragmas) QSqlQuery(TLibDM::LibDB()).exec(pragma);
+    QTextStream(stdout) << label << "\n";
+    const QString listSql =
+        QStringLiteral("select bm_code,bm_name from lib_bianma order by bm_name");
+    const Timing cli =
+        median([] {},
+               [&] {
+                   QProcess sqlite;
+                   sqlite.setStandardOutputFile(QProcess::nullDevice());
+                   sqlite.start(QStringLiteral("sqlite3"),
+                                {file, (pragmas + QStringList{listSql}).join(QLatin1Char(';'))});
+                   sqlite.waitForFinished(-1);
+               });
+    report(QStringLiteral("sqlite3 tool prints the list (plain order by bm_name)"), cli);
+    report(QStringLiteral("list query read through, plain order"),
+           median([] {}, [&] { scanList(listSql + QStringLiteral(" COLLATE BINARY")); }));
+    report(QStringLiteral("list query read through, pinyin order"),
+           median([] {}, [&] { scanList(listSql); }));
+    report(QStringLiteral("list query, first row only, code-point sort (no index)"),
+           median([] {},
+                  [&] {
+                      scanList(QStringLiteral(
+                                   "select bm_code,bm_name from lib_bianma order by +bm_name"),
+                               true);
+                  }));
+    report(QStringLiteral("list query, first row only, pinyin order (the sort)"),
+           median([] {}, [&] { scanList(listSql, true); }));
+
+    std::unique_ptr<TMediaMan> screen;
+    report(QStringLiteral("open the screen (first item shown, painted)"),
+           median([&] { screen.reset(); },
+                  [&] {
+                      globals().handOver.clear();
+                      screen = std::make_unique<TMediaMan>();
+                      screen->show();
+                  }),
+           std::min(300.0, 3 * cli.wall));
+    report(QStringLiteral("fast search by title fragment \"历史\""),
+           median(
+               [&] {
+                   click(*screen, "btAll");
+                   control<QRadioButton>(*screen, "rbName")->click();
+               },
+               [&] {
+                   control<QLineEdit>(*screen, "edInput")->setText(QStringLiteral("历史"));
+                   click(*screen, "btFastSelect");
+               }),
+           300);
+    report(QStringLiteral("save in modify mode, item on the last row, reload, re-locate"),
+           median(
+               [&] {
+                   click(*screen, "btAll");
+                   click(*screen, "btLast");
+                   click(*screen, "btModi");
+                   control<QLineEdit>(*screen, "bm_subject")->setText(QStringLiteral("测试"));
+               },
+               [&] { click(*screen, "btOk"); }),
+           300);
+    report(QStringLiteral("save in modify mode, item on the first row"),
+           median(
+               [&] {
+                   click(*screen, "btAll");
+                   click(*screen, "btModi");
+               },
+               [&] { click(*screen, "btOk"); }),
+           300);
+    report(QStringLiteral("move to the last row"),
+           median([&] { click(*screen, "btAll"); }, [&] { click(*screen, "btLast"); }), 300);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (app.arguments().size() < 2) {
+        QTextStream(stderr) << "usage: bench_catalogue FILE\n";
+        return 2;
+    }
+    const QString file = app.arguments().at(1);
+    QTemporaryDir settings;
+    qputenv("LANYI_SETTINGS", (settings.path() + QStringLiteral("/settings.ini")).toLocal8Bit());
+    SettingsStore().write({{QStringLiteral("ODBCNAME"), QStringLiteral("sqlite:") + file}});
+    QuietMessages messages;
+    Messages::install(&messages);
+    TLibDM dm;
+    globals().login = {QStringLiteral("lib01"), QStringLiteral("张老师")};
+    QSqlQuery count(TLibDM::LibDB());
+    count.exec(QStringLiteral("select count(*) from lib_bianma"));
+    count.next();
+    QTextStream(stdout) << "items: " << count.value(0).toInt() << ", median of " << kRuns
+                        << " runs\n";
+    runPass(file, QStringLiteral("connection as the data module opens it:"), {});
+    runPass(
+        file, QStringLiteral("with PRAGMA cache_size=-65536 and temp_store=MEMORY:"),
+        {QStringLiteral("PRAGMA cache_size=-65536"), QStringLiteral("PRAGMA temp_store=MEMORY")});
+    return 0;
+}
