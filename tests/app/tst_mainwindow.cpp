@@ -1,11 +1,14 @@
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
+#include "app/launcher.h"
 #include "app/login.h"
 #include "app/mainmenu.h"
 #include "app/mediamain.h"
@@ -36,6 +39,9 @@ private Q_SLOTS:
     void shortcutUnderDisabledMenuDoesNothing();
     void catalogueOpenModes_data();
     void catalogueOpenModes();
+    void quitClosesWindow();
+    void platformProgramStartedFromPath();
+    void helpPageResolved();
 
 private:
     // Every login dialog logs in with the given code and password; other
@@ -352,6 +358,52 @@ void TestMainWindow::catalogueOpenModes() {
     answerLogins("op", "pw");
     TMediaMain window;
     QCOMPARE(catalogueModeAfter(window, command), mode);
+}
+
+void TestMainWindow::quitClosesWindow() {
+    world->openDatabase();
+    answerLogins("", "");
+    TMediaMain window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.command("x_quit")->trigger();
+    QVERIFY(!window.isVisible());
+}
+
+void TestMainWindow::platformProgramStartedFromPath() {
+    // A calculator stand-in that leaves a mark when it runs.
+    QTemporaryDir bin;
+    const QString mark = bin.filePath("ran");
+    QFile script(bin.filePath("galculator"));
+    QVERIFY(script.open(QIODevice::WriteOnly));
+    script.write(QString("#!/bin/sh\necho \"$@\" > %1\n").arg(mark).toLocal8Bit());
+    script.close();
+    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const bool started = startFirstAvailable(calculatorPrograms());
+    const bool nothingStarted = !startFirstAvailable(printerSettingsPrograms());
+    qputenv("PATH", path);
+    QVERIFY(started);
+    QVERIFY(nothingStarted);
+    QTRY_VERIFY(QFile::exists(mark));
+}
+
+void TestMainWindow::helpPageResolved() {
+    QTemporaryDir working;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(working.path());
+    const QString besideProgram =
+        QFileInfo(QCoreApplication::applicationDirPath() + "/Help/Index.htm").absoluteFilePath();
+    const QString fromProgramFolder = helpPagePath();
+    QDir(working.path()).mkpath("Help");
+    QFile page(working.filePath("Help/Index.htm"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.close();
+    const QString fromWorkingDir = helpPagePath();
+    QDir::setCurrent(previous);
+    QCOMPARE(fromWorkingDir, QFileInfo(page).absoluteFilePath());
+    QCOMPARE(fromProgramFolder, QFile::exists(besideProgram) ? besideProgram : QString());
 }
 
 QTEST_MAIN(TestMainWindow)
