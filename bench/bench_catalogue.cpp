@@ -162,10 +162,42 @@ void runPass(const QString& file, const QString& label, const QStringList& pragm
 
 }  // namespace
 
+// Pictures of the screen on the same data, for looking at it: browsing, an
+// add under way, a duplicate found, and the query mode.
+void takeShots(const QString& folder) {
+    const auto save = [&](TMediaMan& screen, const QString& name) {
+        QApplication::processEvents();
+        screen.grab().save(folder + QStringLiteral("/catalogue-") + name + QStringLiteral(".png"));
+    };
+    {
+        globals().handOver.clear();
+        TMediaMan screen;
+        screen.show();
+        for (int i = 0; i < 3; ++i) click(screen, "btNext");
+        save(screen, QStringLiteral("browse"));
+        click(screen, "btAdd");
+        control<QLineEdit>(screen, "bm_name")->setText(QStringLiteral("中国历史讲座"));
+        control<QLineEdit>(screen, "bm_bookno")->setText(QStringLiteral("K20/17"));
+        save(screen, QStringLiteral("add"));
+        control<QLineEdit>(screen, "bm_bookid")->setFocus();
+        control<QLineEdit>(screen, "bm_pdate")->setFocus();
+        click(screen, "btCancel");
+        control<QRadioButton>(screen, "rbTitle")->click();
+        control<QLineEdit>(screen, "edInput")->setText(QStringLiteral("长江"));
+        click(screen, "btFastSelect");
+        save(screen, QStringLiteral("programme-search"));
+    }
+    globals().handOver = QStringLiteral("VIEWONLY");
+    TMediaMan screen;
+    screen.show();
+    click(screen, "btNext");
+    save(screen, QStringLiteral("readonly"));
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (app.arguments().size() < 2) {
-        QTextStream(stderr) << "usage: bench_catalogue FILE\n";
+        QTextStream(stderr) << "usage: bench_catalogue FILE [--shots FOLDER]\n";
         return 2;
     }
     const QString file = app.arguments().at(1);
@@ -179,6 +211,10 @@ int main(int argc, char** argv) {
     QSqlQuery count(TLibDM::LibDB());
     count.exec(QStringLiteral("select count(*) from lib_bianma"));
     count.next();
+    if (app.arguments().size() > 3 && app.arguments().at(2) == QLatin1String("--shots")) {
+        takeShots(app.arguments().at(3));
+        return 0;
+    }
     QTextStream(stdout) << "items: " << count.value(0).toInt() << ", median of " << kRuns
                         << " runs\n";
     runPass(file, QStringLiteral("connection as the data module opens it:"), {});

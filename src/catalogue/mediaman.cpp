@@ -63,6 +63,13 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
         grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     }
 
+    // The panel is disabled while browsing; its values must still read well.
+    QPalette panel = ui->gpbView->palette();
+    for (const auto role : {QPalette::Text, QPalette::ButtonText})
+        panel.setColor(QPalette::Disabled, role, QColor(56, 56, 56));
+    panel.setColor(QPalette::Disabled, QPalette::WindowText, QColor(96, 96, 96));
+    ui->gpbView->setPalette(panel);
+
     ui->bm_bookid->setValidator(new UpperCaseValidator(ui->bm_bookid));
     ui->bm_bookno->setValidator(new UpperCaseValidator(ui->bm_bookno));
     const QRegularExpression decimal(QStringLiteral("[0-9.]*"));
