@@ -153,7 +153,7 @@ TUser::TUser(QWidget* parent)
     ui->dbgSelect->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui->dbgSelect->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->dbgSelect->verticalHeader()->setDefaultSectionSize(22);
-    ui->dbgSelect->verticalHeader()->setFixedWidth(14);
+    ui->dbgSelect->verticalHeader()->hide();
     ui->dbgSelect->horizontalHeader()->setStretchLastSection(true);
 
     ui->DBNavigator->setHints(

@@ -63,7 +63,7 @@ TJieZhi::TJieZhi(QWidget* parent)
     ui->DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     ui->DBGrid1->horizontalHeader()->setStretchLastSection(true);
     ui->DBGrid1->verticalHeader()->setDefaultSectionSize(22);
-    ui->DBGrid1->verticalHeader()->setFixedWidth(14);
+    ui->DBGrid1->verticalHeader()->hide();
     ui->DBGrid1->setColumnWidth(codeColumn, 64);
 
     ui->DBNavigator->setHints(

@@ -40,7 +40,7 @@ int nextGridColumn(int column, int columnCount) {
 namespace {
 
 // The glyphs of the ten buttons, in button order.
-const char16_t* const kGlyphs[] = {u"⏮", u"◀", u"▶", u"⏭", u"＋", u"－", u"▲", u"✔", u"✘", u"↻"};
+const char16_t* const kGlyphs[] = {u"|◀", u"◀", u"▶", u"▶|", u"＋", u"－", u"▲", u"✔", u"✘", u"↻"};
 
 QAbstractItemView* gridOf(QWidget* widget) {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
