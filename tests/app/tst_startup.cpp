@@ -108,8 +108,10 @@ void TestStartup::failedConnectionOpensSettingsAlone() {
         QVERIFY(SettingsStore().write({{"USERNAME", "34a3"}}));
     } else {
         LANYI_REQUIRE_SERVER(Backend::Postgres);
+        // A database that exists, reached as the test server's user with a wrong password.
         const QUrl server(testServerUri());
-        world->writeSettings(server.toString(QUrl::RemoveUserInfo), server.userName(),
+        const QUrl database(world->dataSourceFor(Backend::Postgres));
+        world->writeSettings(database.toString(QUrl::RemoveUserInfo), server.userName(),
                              server.password() + "-wrong");
     }
     StartedProgram started = startProgram(false);
