@@ -106,6 +106,8 @@ private Q_SLOTS:
     void opensOnAllItems_data() { addBackendRows(); }
     void opensOnAllItems();
     void readOnlyMode();
+    void controlsFollowTheMode_data();
+    void controlsFollowTheMode();
     void saveChecks_data();
     void saveChecks();
     void insertModifyCopy_data() { addBackendRows(); }
@@ -280,6 +282,52 @@ void TestMediaMan::readOnlyMode() {
     QCOMPARE(w<QPushButton>("btManList")->text(), QStringLiteral("浏览节目列表(F7)"));
     QVERIFY(!editing());
     QVERIFY(globals().handOver.isEmpty());
+}
+
+void TestMediaMan::controlsFollowTheMode_data() {
+    QTest::addColumn<QString>("command");
+    // gpbView btOk btCancel btAdd btModi btDelete | dbgList btFirst btPre btNext btLast btSearch
+    // btAll grbFast | btCopy shown, btManList, grbEditSign shown
+    QTest::addColumn<QString>("expected");
+    const QString editing = QStringLiteral("1 1 1 0 0 0 | 0 0 0 0 0 0 0 0 | 0 0 1");
+    QTest::newRow("browse") << ""
+                            << "0 0 0 1 1 1 | 1 1 1 1 1 1 1 1 | 1 1 0";
+    QTest::newRow("add") << "btAdd" << editing;
+    QTest::newRow("modify") << "btModi" << editing;
+    QTest::newRow("copy") << "btCopy" << editing;
+    QTest::newRow("cancel") << "btCancel"
+                            << "0 0 0 1 1 1 | 1 1 1 1 1 1 1 1 | 1 1 0";
+    QTest::newRow("cancel with an empty list") << "empty"
+                                               << "0 0 0 1 0 0 | 1 1 1 1 1 1 1 1 | 0 0 0";
+}
+
+void TestMediaMan::controlsFollowTheMode() {
+    QFETCH(QString, command);
+    QFETCH(QString, expected);
+    openDatabase();
+    openScreen();
+    if (command == QLatin1String("empty")) {
+        w<QLineEdit>("edInput")->setText(QStringLiteral("no such call number"));
+        click("btFastSelect");
+        click("btAdd");
+        click("btCancel");
+    } else if (command == QLatin1String("btCancel")) {
+        click("btModi");
+        click("btCancel");
+    } else if (!command.isEmpty()) {
+        click(command.toLatin1().constData());
+    }
+    QStringList flags;
+    for (const char* name : {"gpbView", "btOk", "btCancel", "btAdd", "btModi", "btDelete"})
+        flags << QString::number(w(name)->isEnabled());
+    flags << QStringLiteral("|");
+    for (const char* name :
+         {"dbgList", "btFirst", "btPre", "btNext", "btLast", "btSearch", "btAll", "grbFast"})
+        flags << QString::number(w(name)->isEnabled());
+    flags << QStringLiteral("|") << QString::number(!w("btCopy")->isHidden())
+          << QString::number(w("btManList")->isEnabled())
+          << QString::number(!w("grbEditSign")->isHidden());
+    QCOMPARE(flags.join(QLatin1Char(' ')), expected);
 }
 
 void TestMediaMan::saveChecks_data() {
