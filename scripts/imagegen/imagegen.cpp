@@ -78,6 +78,7 @@ void background(QPainter& p, QSize size) {
         else
             drawTape(p, QRectF(x, shelfTop - w * 0.7, w, w * 0.62), c);
     }
+    p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(255, 255, 255, 40), 2));
     for (int r = 60; r < size.width(); r += 90)
         p.drawEllipse(QPointF(size.width() * 0.8, size.height() * 0.25), r, r);
