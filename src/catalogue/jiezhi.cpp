@@ -1,7 +1,9 @@
 #include "catalogue/jiezhi.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSqlRecord>
+#include <QStyledItemDelegate>
 
 #include "core/guard.h"
 #include "core/inputmethod.h"
@@ -23,6 +25,26 @@ public:
         return primaryValues(row).value(QStringLiteral("jz_id")).toString().trimmed();
     }
 };
+
+namespace {
+// Cells are typed into as text, no longer than their columns.
+class JieZhiCellDelegate : public QStyledItemDelegate {
+public:
+    JieZhiCellDelegate(int typeColumn, QObject* parent)
+        : QStyledItemDelegate(parent), typeColumn_(typeColumn) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                          const QModelIndex& index) const override {
+        auto* editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        editor->setMaxLength(index.column() == typeColumn_ ? 20 : 3);
+        return editor;
+    }
+
+private:
+    int typeColumn_;
+};
+}  // namespace
 
 std::optional<QString> jieZhiCodeProblem(const QVariant& code) {
     const QString text = code.toString().trimmed();
@@ -56,6 +78,7 @@ TJieZhi::TJieZhi(QWidget* parent)
     tbJieZhi->setHeaderData(typeColumn, Qt::Horizontal, QStringLiteral("影音资料类别"));
 
     ui->DBGrid1->setModel(tbJieZhi);
+    ui->DBGrid1->setItemDelegate(new JieZhiCellDelegate(typeColumn, ui->DBGrid1));
     ui->DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked |
                                  QAbstractItemView::SelectedClicked |
@@ -116,6 +139,8 @@ bool TJieZhi::tbJieZhiBeforePost(int row) {
         Messages::info(kCaption, *problem);
         return false;
     }
+    const int code = tbJieZhi->value(row, QStringLiteral("jz_id")).toString().trimmed().toInt();
+    tbJieZhi->setValue(row, QStringLiteral("jz_id"), code);
     return true;
 }
 

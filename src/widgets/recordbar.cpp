@@ -11,6 +11,7 @@
 #include <QScopedValueRollback>
 #include <QSqlError>
 #include <QSqlIndex>
+#include <QTableView>
 #include <QToolButton>
 
 #include "core/dberror.h"
@@ -42,9 +43,9 @@ namespace {
 // The glyphs of the ten buttons, in button order.
 const char16_t* const kGlyphs[] = {u"|◀", u"◀", u"▶", u"▶|", u"＋", u"－", u"▲", u"✔", u"✘", u"↻"};
 
-QAbstractItemView* gridOf(QWidget* widget) {
+QTableView* gridOf(QWidget* widget) {
     for (QWidget* w = widget; w; w = w->parentWidget()) {
-        if (auto* view = qobject_cast<QAbstractItemView*>(w)) return view;
+        if (auto* view = qobject_cast<QTableView*>(w)) return view;
         if (w->isWindow()) break;
     }
     return nullptr;
@@ -175,7 +176,7 @@ void RecordBar::flushEditors() {
     if (mapper_ && mapper_->currentIndex() >= 0) mapper_->submit();
     // A grid cell still being typed into belongs to the row as well.
     QWidget* focus = window()->focusWidget();
-    QAbstractItemView* grid = focus ? gridOf(focus) : nullptr;
+    QTableView* grid = focus ? gridOf(focus) : nullptr;
     if (grid && grid != focus && grid->model() == table_) {
         QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, focus));
         QMetaObject::invokeMethod(
@@ -366,7 +367,7 @@ bool RecordBar::previewKey(QWidget* target, QKeyEvent* event) {
     }
     if (event->type() != QEvent::KeyPress) return false;
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
-    if (QAbstractItemView* grid = gridOf(target)) {
+    if (QTableView* grid = gridOf(target)) {
         // Changing the current cell also commits an open cell editor.
         const QModelIndex at = grid->currentIndex();
         if (at.isValid() && grid->model()) {

@@ -78,25 +78,37 @@ void TestJieZhi::opensInCodeOrder() {
 }
 
 void TestJieZhi::postCode_data() {
+    QTest::addColumn<QString>("backend");
     QTest::addColumn<QVariant>("code");
     QTest::addColumn<bool>("stored");
     QTest::addColumn<QString>("message");
-    QTest::newRow("0 is the lowest code") << QVariant(0) << true << QString();
-    QTest::newRow("99 is the highest code") << QVariant(99) << true << QString();
-    QTest::newRow("typed text 42") << QVariant(QStringLiteral("42")) << true << QString();
-    QTest::newRow("-1 is below the range") << QVariant(-1) << false << kRange;
-    QTest::newRow("100 is above the range") << QVariant(100) << false << kRange;
-    QTest::newRow("not a number") << QVariant(QStringLiteral("7a")) << false << kRange;
-    QTest::newRow("a fraction") << QVariant(QStringLiteral("7.5")) << false << kRange;
-    QTest::newRow("missing code") << QVariant() << false << kRequired;
-    QTest::newRow("blank code") << QVariant(QStringLiteral("  ")) << false << kRequired;
+    for (const char* backend : {"sqlite", "postgres"}) {
+        const QString b = QString::fromLatin1(backend);
+        QTest::addRow("%s: 0 is the lowest code", backend) << b << QVariant(0) << true << QString();
+        QTest::addRow("%s: 99 is the highest code", backend)
+            << b << QVariant(99) << true << QString();
+        QTest::addRow("%s: typed text 42", backend)
+            << b << QVariant(QStringLiteral(" 42")) << true << QString();
+        QTest::addRow("%s: -1 is below the range", backend) << b << QVariant(-1) << false << kRange;
+        QTest::addRow("%s: 100 is above the range", backend)
+            << b << QVariant(100) << false << kRange;
+        QTest::addRow("%s: not a number", backend)
+            << b << QVariant(QStringLiteral("7a")) << false << kRange;
+        QTest::addRow("%s: a fraction", backend)
+            << b << QVariant(QStringLiteral("7.5")) << false << kRange;
+        QTest::addRow("%s: missing code", backend) << b << QVariant() << false << kRequired;
+        QTest::addRow("%s: blank code", backend)
+            << b << QVariant(QStringLiteral("  ")) << false << kRequired;
+    }
 }
 
 void TestJieZhi::postCode() {
     QFETCH(QVariant, code);
     QFETCH(bool, stored);
     QFETCH(QString, message);
-    world->openDatabase();
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world->openDatabase(backend);
     Screen s;
     s.startRow(code, QStringLiteral("新类型"));
     QVERIFY(s.bar->isInserting());
@@ -107,7 +119,9 @@ void TestJieZhi::postCode() {
     QCOMPARE(s.bar->isInserting(), !stored);
     if (stored) {
         QVERIFY(world->messages().shown.isEmpty());
-        const int row = s.rowOfCode(code.toInt());
+        const int row = s.rowOfCode(code.toString().trimmed().toInt());
+        QCOMPARE(scalar(QStringLiteral("select jz_id from lib_jiezhilx where jz_type='新类型'")),
+                 QVariant(code.toString().trimmed().toInt()));
         QCOMPARE(s.bar->currentRow(), row);
         QCOMPARE(s.cell(row, 1).toString(), QStringLiteral("新类型"));
     } else {
