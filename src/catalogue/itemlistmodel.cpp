@@ -28,8 +28,10 @@ QString ItemListModel::title(int row) const {
 int ItemListModel::locate(int wanted) {
     int row = 0;
     while (true) {
-        for (const int fetched = rowCount(); row < fetched; ++row)
-            if (data(index(row, 0)).toInt() == wanted && !data(index(row, 0)).isNull()) return row;
+        for (const int fetched = rowCount(); row < fetched; ++row) {
+            const QVariant code = data(index(row, 0));
+            if (!code.isNull() && code.toInt() == wanted) return row;
+        }
         if (!canFetchMore()) return -1;
         fetchMore();
     }

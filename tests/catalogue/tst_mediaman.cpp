@@ -106,6 +106,7 @@ private Q_SLOTS:
     void opensOnAllItems_data() { addBackendRows(); }
     void opensOnAllItems();
     void readOnlyMode();
+    void longListFetchesAsNeeded();
     void controlsFollowTheMode_data();
     void controlsFollowTheMode();
     void saveChecks_data();
@@ -268,6 +269,39 @@ void TestMediaMan::opensOnAllItems() {
     QCOMPARE(screen.currentRow(), 0);
     click("btNext");
     QCOMPARE(screen.currentRow(), 1);
+}
+
+void TestMediaMan::longListFetchesAsNeeded() {
+    openDatabase();
+    execDirect(QStringLiteral("BEGIN"));
+    for (int code = 100; code < 700; ++code)
+        addItem(code, QStringLiteral("条目%1").arg(code), QString(), QString(), 1);
+    execDirect(QStringLiteral("COMMIT"));
+    TMediaMan& screen = openScreen();
+    QVERIFY(screen.list().rowCount() < 603);
+    QVERIFY(screen.list().canFetchMore());
+    {
+        // Qt 6.4's tester fetches more from inside its own reset handler and then
+        // blames the model, so it watches the fetching only, not the reloads.
+        QAbstractItemModelTester tester(&screen.list(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        click("btLast");
+        QCOMPARE(screen.list().rowCount(), 603);
+        QCOMPARE(screen.currentRow(), 602);
+    }
+
+    // The saved item is found again however far down the list it sorts.
+    click("btAll");
+    selectItem(1);
+    click("btModi");
+    w<QLineEdit>("bm_name")->setText(QStringLiteral("条目999"));
+    click("btOk");
+    QCOMPARE(currentCode(), 1);
+    QCOMPARE(text("bm_name"), QStringLiteral("条目999"));
+    click("btNext");
+    QCOMPARE(currentCode(), 1);
+    click("btPrintQD");
+    QVERIFY(world_->messages().shown.isEmpty());  // not read-only: the button is hidden
 }
 
 void TestMediaMan::readOnlyMode() {
