@@ -3,8 +3,6 @@
 // reload and re-locate, and the move to the last row. For comparison it times
 // the sqlite3 tool printing the same list (without our pinyin collation,
 // which that tool lacks) and the list query alone with and without it.
-// A second pass repeats everything with a larger page cache and in-memory
-// sorting on the connection, to show what those settings would give.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -89,20 +87,16 @@ void scanList(const QString& tsql, bool firstRowOnly = false) {
     }
 }
 
-void runPass(const QString& file, const QString& label, const QStringList& pragmas) {
-    for (const QString& pragma : pragmas) QSqlQuery(TLibDM::LibDB()).exec(pragma);
-    QTextStream(stdout) << label << "\n";
+void runAll(const QString& file) {
     const QString listSql =
         QStringLiteral("select bm_code,bm_name from lib_bianma order by bm_name");
-    const Timing cli =
-        median([] {},
-               [&] {
-                   QProcess sqlite;
-                   sqlite.setStandardOutputFile(QProcess::nullDevice());
-                   sqlite.start(QStringLiteral("sqlite3"),
-                                {file, (pragmas + QStringList{listSql}).join(QLatin1Char(';'))});
-                   sqlite.waitForFinished(-1);
-               });
+    const Timing cli = median([] {},
+                              [&] {
+                                  QProcess sqlite;
+                                  sqlite.setStandardOutputFile(QProcess::nullDevice());
+                                  sqlite.start(QStringLiteral("sqlite3"), {file, listSql});
+                                  sqlite.waitForFinished(-1);
+                              });
     report(QStringLiteral("sqlite3 tool prints the list (plain order by bm_name)"), cli);
     report(QStringLiteral("list query read through, plain order"),
            median([] {}, [&] { scanList(listSql + QStringLiteral(" COLLATE BINARY")); }));
@@ -217,9 +211,6 @@ int main(int argc, char** argv) {
     }
     QTextStream(stdout) << "items: " << count.value(0).toInt() << ", median of " << kRuns
                         << " runs\n";
-    runPass(file, QStringLiteral("connection as the data module opens it:"), {});
-    runPass(
-        file, QStringLiteral("with PRAGMA cache_size=-65536 and temp_store=MEMORY:"),
-        {QStringLiteral("PRAGMA cache_size=-65536"), QStringLiteral("PRAGMA temp_store=MEMORY")});
+    runAll(file);
     return 0;
 }
