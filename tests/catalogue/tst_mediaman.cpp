@@ -243,6 +243,10 @@ void TestMediaMan::opensOnAllItems() {
     QCOMPARE(screen.windowTitle(), QStringLiteral("影音资料管理"));
     QCOMPARE(screen.size(), QSize(704, 472));
     QCOMPARE(listed(), QList<int>({1, 2, 3}));
+    // Pinyin order: hong, san, xi.
+    QCOMPARE(screen.list().title(0), QStringLiteral("红楼梦"));
+    QCOMPARE(screen.list().title(1), QStringLiteral("三国演义"));
+    QCOMPARE(screen.list().title(2), QStringLiteral("西游记"));
     QCOMPARE(screen.currentRow(), 0);
     QCOMPARE(screen.displayedCode(), QString::number(currentCode()));
     QVERIFY(!editing());
@@ -788,6 +792,17 @@ void TestMediaMan::enterAndApostrophe() {
     QCOMPARE(QApplication::focusWidget(), summary);
     QTest::keyClick(w("bm_link"), Qt::Key_Escape);
     QVERIFY(screen_->isVisible());
+
+    // In a grid Enter moves to the next column, from the last back to the first.
+    click("btCancel");
+    selectItem(2);
+    auto* programmes = w<QTableView>("DBGrid1");
+    programmes->setCurrentIndex(programmes->model()->index(1, 0));
+    QTest::keyClick(programmes, Qt::Key_Return);
+    QCOMPARE(programmes->currentIndex().column(), 1);
+    QTest::keyClick(programmes, Qt::Key_Return);
+    QCOMPARE(programmes->currentIndex().column(), 0);
+    QCOMPARE(programmes->currentIndex().row(), 1);
 }
 
 void TestMediaMan::counterLocked_data() {
