@@ -117,6 +117,8 @@ private Q_SLOTS:
     void pastedQuoteWrittenAsPasted();
     void rememberedCondition_data() { addBackendRows(); }
     void rememberedCondition();
+    void refusedListQueryLeavesTheListEmpty_data() { addBackendRows(); }
+    void refusedListQueryLeavesTheListEmpty();
     void fastSearch_data();
     void fastSearch();
     void duplicateChecks_data();
@@ -572,6 +574,26 @@ void TestMediaMan::rememberedCondition() {
     click("btSearch");
     QCOMPARE(screen.rememberedCondition(), QString());
     QCOMPARE(listed(), QList<int>({1, 3, 10}));
+}
+
+void TestMediaMan::refusedListQueryLeavesTheListEmpty() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    openDatabase(backend);
+    TMediaMan& screen = openScreen();
+    Modal::setHandler([](QDialog&) {
+        globals().handOver = QStringLiteral("bm_nosuchcolumn = 1");
+        return 0;
+    });
+    click("btSearch");
+    QCOMPARE(world_->messages().shown.size(), 1);
+    QCOMPARE(screen.list().rowCount(), 0);
+    QCOMPARE(screen.displayedCode(), QString());
+    QCOMPARE(text("bm_name"), QString());
+    QVERIFY(!w("btModi")->isEnabled());
+    QVERIFY(!w("btManList")->isEnabled());
+    click("btAll");
+    QCOMPARE(listed(), QList<int>({1, 2, 3}));
 }
 
 void TestMediaMan::fastSearch_data() {
