@@ -512,7 +512,7 @@ void TMediaMan::btManListClick() {
 // The list reports print what the list shows; the reports themselves come
 // later, so for now the paper notice is all they do.
 void TMediaMan::paperNotice() {
-    if (listAtEnd()) return;
+    if (!readOnly_ || listAtEnd()) return;
     Messages::info(kPrompt, QStringLiteral("请准备好打印机，纸大小为【A4】打印纸"));
 }
 

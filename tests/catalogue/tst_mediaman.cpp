@@ -306,8 +306,21 @@ void TestMediaMan::longListFetchesAsNeeded() {
     QCOMPARE(text("bm_name"), QStringLiteral("条目999"));
     click("btNext");
     QCOMPARE(currentCode(), 1);
+
+    // Adding and deleting while the list is still being read.
+    click("btAll");
+    QVERIFY(screen.list().canFetchMore());
+    typeNewItem(QStringLiteral("条目998"));
+    click("btOk");
+    QCOMPARE(currentCode(), 10);
+    world_->messages().answers << QMessageBox::Yes;
+    click("btAll");
+    click("btDelete");
+    QCOMPARE(scalar("select count(*) from lib_bianma").toInt(), 603);
+    QCOMPARE(world_->messages().shown.size(), 1);
+    world_->messages().clear();
     click("btPrintQD");
-    QVERIFY(world_->messages().shown.isEmpty());  // not read-only: the button is hidden
+    QVERIFY(world_->messages().shown.isEmpty());  // the list reports are for the query mode
 }
 
 void TestMediaMan::readOnlyMode() {
