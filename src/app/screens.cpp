@@ -8,22 +8,23 @@
 #include "catalogue/mediaman.h"
 #include "core/modal.h"
 
+namespace {
+template <typename Screen>
+void openModal(QWidget* owner) {
+    Screen screen(owner);
+    Modal::show(screen);
+}
+}  // namespace
+
 void openCatalogue(QWidget* owner) {
-    TMediaMan screen(owner);
-    Modal::show(screen);
+    openModal<TMediaMan>(owner);
 }
-
 void openMediaTypes(QWidget* owner) {
-    TJieZhi screen(owner);
-    Modal::show(screen);
+    openModal<TJieZhi>(owner);
 }
-
 void openParameters(QWidget* owner) {
-    TCanShu screen(owner);
-    Modal::show(screen);
+    openModal<TCanShu>(owner);
 }
-
 void openUsers(QWidget* owner) {
-    TUser screen(owner);
-    Modal::show(screen);
+    openModal<TUser>(owner);
 }
