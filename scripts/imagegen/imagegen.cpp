@@ -4,10 +4,10 @@
 //   g++ -std=c++20 -fPIC imagegen.cpp $(pkg-config --cflags --libs Qt6Gui) -o imagegen
 //   QT_QPA_PLATFORM=offscreen ./imagegen ../../resources
 #include <QGuiApplication>
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QImage>
 #include <functional>
 
 namespace {
@@ -171,7 +171,7 @@ int main(int argc, char* argv[]) {
         },
     };
     const QList<QColor> colours{QColor(40, 110, 180), QColor(40, 110, 180), QColor(170, 70, 40),
-                                QColor(40, 140, 160), QColor(70, 90, 170), QColor(30, 100, 200),
+                                QColor(40, 140, 160), QColor(70, 90, 170),  QColor(30, 100, 200),
                                 QColor(90, 90, 100)};
     for (int i = 0; i < toolbar.size(); ++i) {
         const QImage img = icon(toolbar[i], colours[i]);
