@@ -376,7 +376,9 @@ bool RecordBar::previewKey(QWidget* target, QKeyEvent* event) {
         }
         return true;
     }
+    // Tab goes to the window: a control of its own parts (a date picker) would
+    // take it as a move within itself.
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(target, &tab);
+    QApplication::sendEvent(target->window(), &tab);
     return true;
 }

@@ -62,6 +62,8 @@ private Q_SLOTS:
     void passwordBoxNeverHoldsHash();
     void quickLocate_data() { addBackendRows(); }
     void quickLocate();
+    void enterMovesToNextControl_data();
+    void enterMovesToNextControl();
 
 private:
     // An item view takes a double click as the second press on the same item.
@@ -447,6 +449,32 @@ void TestUser::quickLocate() {
     value->clear();
     QCOMPARE(accounts->rowCount(), 3);
     QCOMPARE(s.code->text(), QStringLiteral("li"));
+    QVERIFY(world->messages().shown.isEmpty());
+}
+
+void TestUser::enterMovesToNextControl_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("name") << "Editus_name"
+                          << "DBCheckBox1";
+    QTest::newRow("usable flag") << "DBCheckBox1"
+                                 << "DBDateTime1";
+    // A date picker would take Enter as a move to its next part.
+    QTest::newRow("creation date") << "DBDateTime1"
+                                   << "cbValue";
+    QTest::newRow("locate by") << "cbValue"
+                               << "edValue";
+}
+
+void TestUser::enterMovesToNextControl() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    world->openDatabase();
+    Screen s;
+    auto* start = s.dialog.findChild<QWidget*>(from);
+    start->setFocus();
+    QTest::keyClick(start, Qt::Key_Return);
+    QCOMPARE(s.dialog.focusWidget()->objectName(), to);
     QVERIFY(world->messages().shown.isEmpty());
 }
 
