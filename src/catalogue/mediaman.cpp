@@ -40,6 +40,14 @@ public:
     }
 };
 
+// The screen acts on these when they are released; their presses never reach a
+// control (F4 would open the media type list instead of cancelling).
+bool isScreenFunctionKey(int key) {
+    static const QList<int> keys{Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
+                                 Qt::Key_F6, Qt::Key_F7, Qt::Key_F8};
+    return keys.contains(key);
+}
+
 bool isWindowFocusChange(const QEvent* event) {
     const auto reason = static_cast<const QFocusEvent*>(event)->reason();
     return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
@@ -578,6 +586,7 @@ void TMediaMan::moveGridColumn(QTableView* grid) {
 
 bool TMediaMan::handleKeyPress(QObject* watched, QKeyEvent* key) {
     if (key->key() == Qt::Key_Escape) return true;  // the screen closes only on purpose
+    if (isScreenFunctionKey(key->key())) return true;
     if (key->text() == QLatin1String("'")) {
         // Typed text never holds a single quote.
         QKeyEvent quote(QEvent::KeyPress, Qt::Key_QuoteDbl, key->modifiers(), QStringLiteral("\""));
@@ -647,9 +656,7 @@ bool TMediaMan::eventFilter(QObject* watched, QEvent* event) {
             return handleKeyPress(watched, static_cast<QKeyEvent*>(event));
         case QEvent::KeyRelease: {
             auto* key = static_cast<QKeyEvent*>(event);
-            static const QList<int> functionKeys{Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
-                                                 Qt::Key_F6, Qt::Key_F7, Qt::Key_F8};
-            if (!functionKeys.contains(key->key())) break;
+            if (!isScreenFunctionKey(key->key())) break;
             if (!key->isAutoRepeat()) handleKeyRelease(key);
             return true;
         }

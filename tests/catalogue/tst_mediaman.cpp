@@ -789,6 +789,15 @@ void TestMediaMan::functionKeysWhileEditing() {
     QCOMPARE(text("bm_name"), QStringLiteral("红楼梦"));
     releaseKey(Qt::Key_F4);
     QCOMPARE(scalar("select count(*) from lib_bianma").toInt(), 3);
+
+    // F4 in the media type box cancels rather than opening the box's list.
+    click("btModi");
+    auto* mediaType = w<QComboBox>("bm_jiezhi");
+    mediaType->setFocus();
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_F4);
+    QVERIFY(!mediaType->view()->isVisible());
+    releaseKey(Qt::Key_F4);
+    QVERIFY(!editing());
 }
 
 void TestMediaMan::functionKeysReadOnly() {
