@@ -97,7 +97,8 @@ KeyCommand commandForKey(int key, bool readOnly, bool copyShown) {
 }
 
 bool numberFieldAccepts(int key, const QString& text) {
-    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) return true;
+    // Delete types nothing, although the keyboard layer may give it the DEL character.
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Delete) return true;
     if (text.isEmpty() || text == QStringLiteral("\b")) return true;
     for (const QChar c : text)
         if (c < u'0' || c > u'9') return false;

@@ -40,7 +40,8 @@ enum class KeyCommand { None, Add, Save, Cancel, Copy, Exit };
 KeyCommand commandForKey(int key, bool readOnly, bool copyShown);
 
 // Whether the running-time and order fields take a key press: digits,
-// Backspace and keys that type nothing; focus keys pass as well.
+// Backspace and keys that type nothing (Delete among them); focus keys pass
+// as well.
 bool numberFieldAccepts(int key, const QString& text);
 
 }  // namespace JieMuRules

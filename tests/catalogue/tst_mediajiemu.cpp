@@ -494,6 +494,11 @@ void TestMediaJieMu::numberFieldsTakeDigitsOnly() {
         QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, "4");
         QCOMPARE(edit->text(), QStringLiteral("124"));
+        // Delete types nothing, though the keyboard layer gives it the DEL character.
+        edit->setCursorPosition(0);
+        QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+        QApplication::sendEvent(edit, &del);
+        QCOMPARE(edit->text(), QStringLiteral("24"));
     }
     QTest::keyClicks(control<QLineEdit>("jm_title"), "a1-");
     QCOMPARE(control<QLineEdit>("jm_title")->text(), QStringLiteral("a1-"));
