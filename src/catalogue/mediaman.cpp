@@ -454,7 +454,10 @@ FastField TMediaMan::fastField() const {
 void TMediaMan::btFastSelectClick() {
     const QString text = ui->edInput->text().trimmed();
     if (text.isEmpty()) return;
-    guard([this, &text] { reloadList(ListReload::FastSearch, fastCondition(fastField(), text)); });
+    if (!guard([this, &text] {
+            reloadList(ListReload::FastSearch, fastCondition(fastField(), text));
+        }))
+        return;
     ui->edInput->selectAll();
     ui->edInput->setFocus();
 }

@@ -607,6 +607,17 @@ void TestMediaMan::refusedListQueryLeavesTheListEmpty() {
     QVERIFY(!w("btManList")->isEnabled());
     click("btAll");
     QCOMPARE(listed(), QList<int>({1, 2, 3}));
+
+    // A refused fast search goes no further: the typed fragment and the focus stay.
+    execDirect(QStringLiteral("DROP TABLE lib_jiemu"));
+    w<QRadioButton>("rbTitle")->click();
+    w<QLineEdit>("edInput")->setText(QStringLiteral("黛玉"));
+    w("btFastSelect")->setFocus();
+    QTest::keyClick(w("btFastSelect"), Qt::Key_Return);
+    QCOMPARE(world_->messages().shown.size(), 2);
+    QCOMPARE(screen.list().rowCount(), 0);
+    QCOMPARE(QApplication::focusWidget(), w("btFastSelect"));
+    QCOMPARE(text("edInput"), QStringLiteral("黛玉"));
 }
 
 void TestMediaMan::fastSearch_data() {
