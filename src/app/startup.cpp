@@ -27,12 +27,17 @@ StartedProgram startProgram(bool connectionSettingsOnly) {
     return started;
 }
 
-int runProgram(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+void prepareApplication() {
     QApplication::setOrganizationName(QStringLiteral("CorvaneSoft"));
     QApplication::setApplicationName(QStringLiteral("Media"));
-    QApplication::setApplicationDisplayName(QStringLiteral("澜驿影音资料管理系统"));
+    // No display name: desktop platforms append it to every window and message caption,
+    // and the captions are the screens' own. The title leads the main window's caption.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/program.png")));
+}
+
+int runProgram(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    prepareApplication();
     const bool settingsOnly = app.arguments().contains(QStringLiteral("--connection-settings"));
     StartedProgram started = startProgram(settingsOnly);
     started.window->show();

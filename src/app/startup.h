@@ -9,6 +9,9 @@ class TLibDM;
 // connection settings dialog alone when the database cannot be reached.
 int runProgram(int argc, char* argv[]);
 
+// Names the application and gives it the program icon.
+void prepareApplication();
+
 struct StartedProgram {
     std::unique_ptr<TLibDM> dataModule;  // null after a failed connection
     std::unique_ptr<QWidget> window;     // the main window or the settings dialog

@@ -46,10 +46,9 @@ QMessageBox::StandardButton ask(const MessageRequest& request) {
 }
 
 void showError(const QString& text) {
-    const QString caption = QApplication::applicationDisplayName().isEmpty()
-                                ? QStringLiteral("错误提示")
-                                : QApplication::applicationDisplayName();
-    sink().show({caption, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok});
+    // Captioned with the program's title, as the default error box of a desktop program is.
+    sink().show({QStringLiteral("澜驿影音资料管理系统"), text, QMessageBox::Critical,
+                 QMessageBox::Ok, QMessageBox::Ok});
 }
 
 void install(MessageSink* sink) {

@@ -1,4 +1,5 @@
 #include <QFile>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void failedConnectionOpensSettingsAlone_data();
     void failedConnectionOpensSettingsAlone();
     void settingsOptionOpensSettingsDirectly();
+    void captionsLeftAsScreensSetThem();
 
     void firstStartCreatesRows_data();
     void firstStartCreatesRows();
@@ -130,6 +132,14 @@ void TestStartup::settingsOptionOpensSettingsDirectly() {
     QVERIFY(!QFile::exists(world->dir() + "/media.db"));
 }
 
+void TestStartup::captionsLeftAsScreensSetThem() {
+    // Desktop platforms append an application display name to every window and
+    // message caption ("提示信息 — ..."); the program sets none.
+    prepareApplication();
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
+    QCOMPARE(QCoreApplication::organizationName(), QString("CorvaneSoft"));
+}
+
 void TestStartup::firstStartCreatesRows_data() {
     addBackendRows();
 }
@@ -198,6 +208,9 @@ void TestStartup::databaseErrorEndsPreparation() {
     execDirect("drop table lib_canshub");
     TMediaMain window;
     QCOMPARE(world->messages().shown.size(), 1);
+    // The general error display, captioned with the program's title.
+    QCOMPARE(world->messages().shown.first().caption, QString("澜驿影音资料管理系统"));
+    QCOMPARE(world->messages().shown.first().icon, QMessageBox::Critical);
     QVERIFY(shownDialogs.isEmpty());  // the start-up login did not run
     QCOMPARE(scalar("select count(*) from lib_user").toInt(), 0);
     QVERIFY(!globals().startupLogin);
