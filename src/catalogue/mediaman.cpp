@@ -40,8 +40,9 @@ public:
     }
 };
 
-// The screen acts on these when they are released; their presses never reach a
-// control (F4 would open the media type list instead of cancelling).
+// The screen acts on these when they are released; their plain presses never
+// reach a control (F4 would open the media type list instead of cancelling).
+// With a modifier they pass, so the system's Alt+F4 still closes the window.
 bool isScreenFunctionKey(int key) {
     static const QList<int> keys{Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
                                  Qt::Key_F6, Qt::Key_F7, Qt::Key_F8};
@@ -589,7 +590,7 @@ void TMediaMan::moveGridColumn(QTableView* grid) {
 
 bool TMediaMan::handleKeyPress(QObject* watched, QKeyEvent* key) {
     if (key->key() == Qt::Key_Escape) return true;  // the screen closes only on purpose
-    if (isScreenFunctionKey(key->key())) return true;
+    if (isScreenFunctionKey(key->key()) && key->modifiers() == Qt::NoModifier) return true;
     if (key->text() == QLatin1String("'")) {
         // Typed text never holds a single quote.
         QKeyEvent quote(QEvent::KeyPress, Qt::Key_QuoteDbl, key->modifiers(), QStringLiteral("\""));
