@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
@@ -37,6 +38,8 @@ private Q_SLOTS:
     void wrongTwiceThenRight();
     void legacyPlainPasswordUpgraded();
     void enterMovesFocus();
+    void dialogKeys_data();
+    void dialogKeys();
 
     void passwordChange();
     void passwordChangeRefusals_data();
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void connectionSettingsOpening_data();
     void connectionSettingsOpening();
     void connectionSettingsUnwritable();
+    void connectionSettingsExit_data();
     void connectionSettingsExit();
 
     void inputMethodChoice();
@@ -273,6 +277,49 @@ void TestDialogs::enterMovesFocus() {
     QVERIFY(dialog.isVisible());
 }
 
+void TestDialogs::dialogKeys_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("enterPath");  // focus before and after each Enter
+    QTest::addColumn<bool>("escapeCancels");
+    QTest::newRow("login") << "TLogin" << QStringList{"edCode", "edPass", "btOk"} << true;
+    QTest::newRow("password change")
+        << "TChgPass" << QStringList{"edPass", "edPass1", "edPass2", "btOk", "btCancel"} << true;
+    QTest::newRow("input method") << "TChinese" << QStringList{"cbDefInput", "bbtOk"} << true;
+    QTest::newRow("connection settings")
+        << "TDbPara" << QStringList{"edOdbc", "edUser", "edPass", "btOk"} << false;
+}
+
+void TestDialogs::dialogKeys() {
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, enterPath);
+    QFETCH(bool, escapeCancels);
+    world->openDatabase();
+    addUser("op", Passwords::hash("pw"));
+    globals().login = {"op", "名op"};
+    std::unique_ptr<QDialog> screen;
+    if (dialog == "TLogin") screen = std::make_unique<TLogin>();
+    if (dialog == "TChgPass") screen = std::make_unique<TChgPass>();
+    if (dialog == "TChinese") screen = std::make_unique<TChinese>();
+    if (dialog == "TDbPara") screen = std::make_unique<TDbPara>();
+    screen->show();
+    QVERIFY(QTest::qWaitForWindowActive(screen.get()));
+    if (dialog == "TDbPara") control<QPushButton>(*screen, "btMod")->click();
+    QSignalSpy finished(screen.get(), &QDialog::finished);
+    control<QWidget>(*screen, qPrintable(enterPath.first()))->setFocus();
+    for (const QString& next : enterPath.mid(1)) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(screen->focusWidget()->objectName(), next);
+    }
+    QCOMPARE(finished.count(), 0);
+    if (!escapeCancels) return;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(screen->result(), int(QDialog::Rejected));
+    QVERIFY(world->messages().shown.isEmpty());
+    QVERIFY(Passwords::verify(scalar("select us_pass from lib_user").toString(), "pw"));
+    QCOMPARE(SettingsStore().value("INPUTTYPE"), QString());
+}
+
 void TestDialogs::passwordChange() {
     world->openDatabase();
     addUser("op", Passwords::hash("old"));
@@ -419,7 +466,15 @@ void TestDialogs::connectionSettingsUnwritable() {
     QVERIFY(!dialog.isVisible());
 }
 
+void TestDialogs::connectionSettingsExit_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("btExit") << "btExit";
+    QTest::newRow("close box") << "close box";
+    QTest::newRow("Esc") << "Esc";
+}
+
 void TestDialogs::connectionSettingsExit() {
+    QFETCH(QString, how);
     world->writeSettings("MediaODBC", "sa", "x");
     TDbPara dialog;
     dialog.show();
@@ -427,7 +482,14 @@ void TestDialogs::connectionSettingsExit() {
     control<QPushButton>(dialog, "btMod")->click();
     control<QLineEdit>(dialog, "edOdbc")->setText("Other");
     // As the program's only window, closing it ends the message loop.
-    QTimer::singleShot(0, &dialog, [&] { control<QPushButton>(dialog, "btExit")->click(); });
+    QTimer::singleShot(0, &dialog, [&] {
+        if (how == "btExit")
+            control<QPushButton>(dialog, "btExit")->click();
+        else if (how == "close box")
+            dialog.close();
+        else
+            QTest::keyClick(control<QLineEdit>(dialog, "edOdbc"), Qt::Key_Escape);
+    });
     QTimer timeout;
     timeout.setSingleShot(true);
     connect(&timeout, &QTimer::timeout, [] { QCoreApplication::exit(1); });
