@@ -7,6 +7,7 @@
 #include "core/inputmethod.h"
 #include "data/table.h"
 #include "ui_canshu.h"
+#include "widgets/gbklimit.h"
 
 QString normaliseBackupFolder(const QString& folder, QChar separator) {
     QString normal = folder.trimmed();
@@ -42,6 +43,7 @@ TCanShu::TCanShu(QWidget* parent)
 
     FormCreate();
     applyInputMethodRuleToAll(this);
+    applyGbkLimits(this);
 }
 
 TCanShu::~TCanShu() = default;

@@ -17,6 +17,7 @@
 #include "data/table.h"
 #include "data/transaction.h"
 #include "ui_user.h"
+#include "widgets/gbklimit.h"
 
 namespace {
 
@@ -180,6 +181,7 @@ TUser::TUser(QWidget* parent)
 
     FormCreate();
     applyInputMethodRuleToAll(this);
+    applyGbkLimits(this);
 }
 
 TUser::~TUser() = default;

@@ -11,6 +11,7 @@
 #include "data/query.h"
 #include "data/table.h"
 #include "ui_jiezhi.h"
+#include "widgets/gbklimit.h"
 
 namespace {
 const QString kCaption = QStringLiteral("提示信息");
@@ -37,7 +38,10 @@ public:
                           const QModelIndex& index) const override {
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
-        editor->setMaxLength(index.column() == typeColumn_ ? 20 : 3);
+        if (index.column() == typeColumn_)
+            limitToGbkBytes(editor, 20);
+        else
+            editor->setMaxLength(3);
         return editor;
     }
 

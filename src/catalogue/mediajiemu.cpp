@@ -18,6 +18,7 @@
 #include "data/libdm.h"
 #include "data/query.h"
 #include "ui_mediajiemu.h"
+#include "widgets/gbklimit.h"
 
 using namespace JieMuRules;
 
@@ -73,6 +74,7 @@ TMediaJieMu::TMediaJieMu(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
 
     FormCreate();
     applyInputMethodRuleToAll(this);
+    applyGbkLimits(this);
 }
 
 TMediaJieMu::~TMediaJieMu() = default;

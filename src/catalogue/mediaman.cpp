@@ -24,6 +24,7 @@
 #include "data/query.h"
 #include "data/transaction.h"
 #include "ui_mediaman.h"
+#include "widgets/gbklimit.h"
 
 namespace {
 
@@ -117,6 +118,7 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
 
     FormCreate();
     applyInputMethodRuleToAll(this);
+    applyGbkLimits(this);
 }
 
 TMediaMan::~TMediaMan() = default;
