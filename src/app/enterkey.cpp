@@ -11,8 +11,12 @@ public:
     EnterMovesFocus(QWidget* dialog) : QObject(dialog), dialog_(dialog) {}
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+            return false;
+        // An open drop-down list is a window of its own: there Enter picks the entry.
+        if (const auto* control = qobject_cast<QWidget*>(watched);
+            control && control->window() != dialog_)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;

@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
@@ -54,6 +55,7 @@ private Q_SLOTS:
 
     void inputMethodChoice();
     void inputMethodChoiceUnwritable();
+    void enterChoosesFromOpenList();
     void aboutBox();
 
 private:
@@ -533,6 +535,24 @@ void TestDialogs::inputMethodChoiceUnwritable() {
     control<QPushButton>(dialog, "bbtOk")->click();
     QVERIFY(world->messages().shown.isEmpty());
     QCOMPARE(globals().inputMethodName, QString("compose"));  // for the rest of the run
+}
+
+void TestDialogs::enterChoosesFromOpenList() {
+    TChinese dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto* choice = control<QComboBox>(dialog, "cbDefInput");
+    choice->clear();
+    choice->addItems({"fcitx5", "ibus"});
+    choice->setCurrentIndex(0);
+    choice->setFocus();
+    choice->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(choice->view(), Qt::Key_Down);
+    QTest::keyClick(choice->view(), Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(choice->currentText(), QString("ibus"));
+    QCOMPARE(dialog.focusWidget(), choice);
 }
 
 void TestDialogs::aboutBox() {
