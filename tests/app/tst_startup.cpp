@@ -197,10 +197,12 @@ void TestStartup::systemPasswordFromSettings() {
 
 void TestStartup::schoolNameInCaption() {
     world->openDatabase();
-    QVERIFY(SettingsStore().write({{"SCHOOLNAME", " 澜驿中学 "}}));
+    QVERIFY(SettingsStore().write({{"SCHOOLNAME", " 澜驿中学 "}, {"INPUTTYPE", " fcitx5 "}}));
     TMediaMain window;
     QCOMPARE(window.windowTitle(), QString("澜驿影音资料管理系统 -- 澜驿中学"));
     QCOMPARE(globals().schoolName, QString("澜驿中学"));
+    // The default input method chosen in an earlier run.
+    QCOMPARE(globals().inputMethodName, QString("fcitx5"));
 }
 
 void TestStartup::databaseErrorEndsPreparation() {
