@@ -53,6 +53,12 @@ QString SettingsStore::value(const QString& name) const {
     return s->value(name).toString();
 }
 
+bool SettingsStore::contains(const QString& name) const {
+    if (!keyExists()) return false;
+    std::unique_ptr<QSettings> s(open(path_));
+    return s->contains(name);
+}
+
 bool SettingsStore::write(const QList<QPair<QString, QString>>& values) const {
     if (!useRegistry(path_)) {
         // Create the file owner-only before any secret goes into it.

@@ -15,6 +15,7 @@ public:
     bool keyExists() const;
     // A value that is missing reads as empty text.
     QString value(const QString& name) const;
+    bool contains(const QString& name) const;
     // Writes all values or none; false when the store cannot be written.
     // The file holds the database login, so only its owner may read it.
     bool write(const QList<QPair<QString, QString>>& values) const;

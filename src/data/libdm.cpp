@@ -192,7 +192,10 @@ void TLibDM::LibDBBeforeConnect() {
     dataSourceName_ = QLatin1String(kDefaultDataSourceName);
     const SettingsStore store;
     if (store.keyExists()) {
-        dataSourceName_ = store.value(QStringLiteral("ODBCNAME")).trimmed();
+        // A store that holds other values only (the input method, the school
+        // name) still means the built-in data source; an empty name does not.
+        if (store.contains(QStringLiteral("ODBCNAME")))
+            dataSourceName_ = store.value(QStringLiteral("ODBCNAME")).trimmed();
         params_ << QStringLiteral("USER NAME=") +
                        DecodeDigits(store.value(QStringLiteral("USERNAME")).trimmed());
         params_ << QStringLiteral("PASSWORD=") +

@@ -12,6 +12,7 @@
 
 #include "core/dberror.h"
 #include "core/globals.h"
+#include "core/settingsstore.h"
 #include "data/counter.h"
 #include "data/datasource.h"
 #include "data/libdm.h"
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void resolvesDataSourceNames_data();
     void resolvesDataSourceNames();
     void defaultNameOpensEmbeddedDatabase();
+    void storeWithoutDataSourceNameMeansDefault();
     void unreachableSourcesThrow_data();
     void unreachableSourcesThrow();
     void odbcDataSource();
@@ -97,11 +99,24 @@ void TestDatabase::defaultNameOpensEmbeddedDatabase() {
     QVERIFY(QFile::exists(embeddedDatabasePath()));
 }
 
+void TestDatabase::storeWithoutDataSourceNameMeansDefault() {
+    // Choosing an input method on a default workstation writes the store
+    // with that value alone; the next start still opens the embedded database.
+    QVERIFY(SettingsStore().write({{QStringLiteral("INPUTTYPE"), QStringLiteral("ibus")}}));
+    {
+        TLibDM dm;
+        QCOMPARE(dm.dataSourceName(), QStringLiteral("MediaODBC"));
+    }
+    QVERIFY(QFile::exists(embeddedDatabasePath()));
+}
+
 void TestDatabase::unreachableSourcesThrow_data() {
     QTest::addColumn<QString>("odbcName");
     QTest::addColumn<QString>("encodedUser");
     QTest::newRow("unknown name") << "NoSuchSource"
                                   << "";
+    QTest::newRow("name stored empty") << ""
+                                       << "";
     QTest::newRow("server down") << "postgresql://127.0.0.1:1/media"
                                  << "";
     QTest::newRow("malformed encoded login") << "MediaODBC"
