@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "widgets/keymoves.h"
+
 namespace {
 
 class EnterMovesFocus : public QObject {
@@ -25,17 +27,7 @@ protected:
             event->accept();  // no shortcut takes the key either
             return true;
         }
-        // The dialog's own focusNextChild is protected; the chain starts
-        // from the control that has the focus. A control's own parts (the
-        // editor of an editable combo box) are no stop of their own.
-        if (QWidget* focus = dialog_->focusWidget()) {
-            QWidget* next = focus->nextInFocusChain();
-            while (next != focus && (!next->isEnabled() || !next->isVisibleTo(dialog_) ||
-                                     !(next->focusPolicy() & Qt::TabFocus) ||
-                                     !dialog_->isAncestorOf(next) || focus->isAncestorOf(next)))
-                next = next->nextInFocusChain();
-            next->setFocus(Qt::TabFocusReason);
-        }
+        focusNextControl(dialog_);
         return true;
     }
 

@@ -19,6 +19,7 @@
 #include "data/query.h"
 #include "ui_mediajiemu.h"
 #include "widgets/gbklimit.h"
+#include "widgets/keymoves.h"
 
 using namespace JieMuRules;
 
@@ -129,8 +130,9 @@ void TMediaJieMu::layoutGrid() {
         header->moveSection(header->visualIndex(c.column), visual++);
         ui->dbgList->setColumnWidth(c.column, c.width);
     }
-    ui->dbgList->setColumnHidden(kId, true);
-    ui->dbgList->setColumnHidden(kCode, true);
+    // Only the four list columns show; the key, owner and summary stay hidden.
+    for (int column = 0; column < qrList->columnCount(); ++column)
+        ui->dbgList->setColumnHidden(column, header->visualIndex(column) >= visual);
 }
 
 int TMediaJieMu::currentRow() const {
@@ -337,30 +339,16 @@ bool TMediaJieMu::keyReleased(int key) {
     return false;
 }
 
-void TMediaJieMu::moveGridColumn() {
-    const QModelIndex current = ui->dbgList->currentIndex();
-    if (!current.isValid()) return;
-    const QHeaderView* header = ui->dbgList->horizontalHeader();
-    const int shown = int(std::size(kGridColumns));
-    const int next = (header->visualIndex(current.column()) + 1) % shown;
-    ui->dbgList->setCurrentIndex(qrList->index(current.row(), header->logicalIndex(next)));
-}
-
 bool TMediaJieMu::keyPressed(QObject* watched, QKeyEvent* key) {
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
         if (watched == ui->dbgList) {
-            moveGridColumn();
+            moveToNextGridColumn(ui->dbgList);
             return true;
         }
         // The focus moves on; the control still gets the key.
-        focusNextChild();
+        focusNextControl(this);
     }
-    if (key->text() == QStringLiteral("'")) {
-        QKeyEvent doubled(QEvent::KeyPress, Qt::Key_QuoteDbl, key->modifiers(),
-                          QStringLiteral("\""));
-        QCoreApplication::sendEvent(watched, &doubled);
-        return true;
-    }
+    if (typeApostropheAsDoubleQuote(watched, key)) return true;
     if ((watched == ui->jm_long || watched == ui->jm_order) &&
         !numberFieldAccepts(key->key(), key->text()))
         return true;

@@ -56,7 +56,6 @@ private:
     void applyAvailability();
     bool keyReleased(int key);
     bool keyPressed(QObject* watched, QKeyEvent* key);
-    void moveGridColumn();
 
     std::unique_ptr<Ui::TMediaJieMu> ui;
     QSqlQueryModel* qrList = nullptr;

@@ -25,6 +25,7 @@
 #include "data/transaction.h"
 #include "ui_mediaman.h"
 #include "widgets/gbklimit.h"
+#include "widgets/keymoves.h"
 
 namespace {
 
@@ -578,31 +579,14 @@ void TMediaMan::checkDuplicate(const QString& column, const QString& value) {
     reloadList(ListReload::Duplicate, duplicateCondition(column, value));
 }
 
-void TMediaMan::moveGridColumn(QTableView* grid) {
-    const int columns = grid->model()->columnCount();
-    const QModelIndex current = grid->currentIndex();
-    if (columns == 0 || !current.isValid()) return;
-    int column = current.column();
-    for (int step = 0; step < columns; ++step) {
-        column = (column + 1) % columns;
-        if (!grid->isColumnHidden(column)) break;
-    }
-    grid->setCurrentIndex(grid->model()->index(current.row(), column));
-}
-
 bool TMediaMan::handleKeyPress(QObject* watched, QKeyEvent* key) {
     if (key->key() == Qt::Key_Escape) return true;  // the screen closes only on purpose
     if (isScreenFunctionKey(key->key()) && key->modifiers() == Qt::NoModifier) return true;
-    if (key->text() == QLatin1String("'")) {
-        // Typed text never holds a single quote.
-        QKeyEvent quote(QEvent::KeyPress, Qt::Key_QuoteDbl, key->modifiers(), QStringLiteral("\""));
-        QCoreApplication::sendEvent(watched, &quote);
-        return true;
-    }
+    if (typeApostropheAsDoubleQuote(watched, key)) return true;
     if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
     if (watched == ui->bm_summaary) return false;  // a new line in the summary
     if (watched == ui->dbgList || watched == ui->DBGrid1) {
-        moveGridColumn(static_cast<QTableView*>(watched));
+        moveToNextGridColumn(static_cast<QTableView*>(watched));
         return true;
     }
     if (watched == ui->edInput) {
@@ -610,7 +594,7 @@ bool TMediaMan::handleKeyPress(QObject* watched, QKeyEvent* key) {
         return true;
     }
     if (qobject_cast<QPushButton*>(watched) || watched == this) return false;
-    focusNextChild();
+    focusNextControl(this);
     return true;
 }
 

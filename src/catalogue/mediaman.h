@@ -85,7 +85,6 @@ private:
     void paperNotice();
     bool handleKeyPress(QObject* watched, QKeyEvent* key);
     void handleKeyRelease(QKeyEvent* key);
-    void moveGridColumn(class QTableView* grid);
 
     std::unique_ptr<Ui::TMediaMan> ui;
     ItemListModel* qrMain_ = nullptr;

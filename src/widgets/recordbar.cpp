@@ -17,6 +17,7 @@
 #include "core/dberror.h"
 #include "core/guard.h"
 #include "data/table.h"
+#include "widgets/keymoves.h"
 
 std::optional<RecordBar::Button> recordBarKey(int key) {
     switch (key) {
@@ -31,11 +32,6 @@ std::optional<RecordBar::Button> recordBarKey(int key) {
         default:
             return std::nullopt;
     }
-}
-
-int nextGridColumn(int column, int columnCount) {
-    if (columnCount <= 0) return 0;
-    return (column + 1) % columnCount;
 }
 
 namespace {
@@ -368,17 +364,9 @@ bool RecordBar::previewKey(QWidget* target, QKeyEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
     if (QTableView* grid = gridOf(target)) {
-        // Changing the current cell also commits an open cell editor.
-        const QModelIndex at = grid->currentIndex();
-        if (at.isValid() && grid->model()) {
-            const int column = nextGridColumn(at.column(), grid->model()->columnCount());
-            grid->setCurrentIndex(grid->model()->index(at.row(), column));
-        }
+        moveToNextGridColumn(grid);
         return true;
     }
-    // Tab goes to the window: a control of its own parts (a date picker) would
-    // take it as a move within itself.
-    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-    QApplication::sendEvent(target->window(), &tab);
+    focusNextControl(target->window());
     return true;
 }

@@ -111,5 +111,3 @@ private:
 
 // The record bar's function keys: F2 insert, F3 post, F4 cancel, F5 refresh.
 std::optional<RecordBar::Button> recordBarKey(int key);
-// The grid column Enter moves to: the next one, after the last the first.
-int nextGridColumn(int column, int columnCount);

@@ -511,6 +511,7 @@ void TestMediaJieMu::enterMovesOn() {
     auto* grid = control<QTableView>("dbgList");
     grid->setFocus();
     const QHeaderView* header = grid->horizontalHeader();
+    QCOMPARE(header->count() - header->hiddenSectionCount(), 4);  // the four list columns only
     QStringList visited;
     for (int i = 0; i < 5; ++i) {
         visited

@@ -6,6 +6,7 @@
 
 #include "data/table.h"
 #include "support/testsupport.h"
+#include "widgets/keymoves.h"
 #include "widgets/recordbar.h"
 
 // The bar on the media type table, as a screen without a grid would use it.
