@@ -29,13 +29,12 @@
 #include "core/settingsstore.h"
 
 namespace {
-const QString kTitle = QStringLiteral("澜驿影音资料管理系统");
 const QString kSchoolTitle = QStringLiteral("影音资料管理系统");
 }  // namespace
 
 TMediaMain::TMediaMain(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("TMediaMain"));
-    setWindowTitle(kTitle);
+    setWindowTitle(kProgramTitle);
     resize(640, 480);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -61,7 +60,7 @@ TMediaMain::TMediaMain(QWidget* parent) : QMainWindow(parent) {
     layOutTitle(false);
 
     globals().startupLogin = true;
-    setWindowTitle(kTitle + QStringLiteral(" -- ") + globals().schoolName);
+    setWindowTitle(kProgramTitle + QStringLiteral(" -- ") + globals().schoolName);
     setCommandsEnabled({"x_logout", "x_passwd", "m_yingyin", "weihu", "m_search"}, false);
 
     const bool prepared = guard([] {
@@ -308,7 +307,7 @@ void TMediaMain::openCatalogueAs(const QString& mode) {
 }
 
 void TMediaMain::openAboutBox() {
-    globals().handOver = kTitle;
+    globals().handOver = kProgramTitle;
     TAboutBox box(this);
     Modal::show(box);
 }

@@ -7,6 +7,9 @@
 // Values the screens hand each other within one run of the program.
 // Every screen reads and writes them exactly where its behaviour says so.
 
+// The program's title: the main window's caption and the about box.
+inline const QString kProgramTitle = QStringLiteral("澜驿影音资料管理系统");
+
 struct LoginRecord {
     QString code;  // empty: nobody is logged in
     QString name;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include "core/globals.h"
+
 namespace {
 
 class BoxSink : public MessageSink {
@@ -47,8 +49,7 @@ QMessageBox::StandardButton ask(const MessageRequest& request) {
 
 void showError(const QString& text) {
     // Captioned with the program's title, as the default error box of a desktop program is.
-    sink().show({QStringLiteral("澜驿影音资料管理系统"), text, QMessageBox::Critical,
-                 QMessageBox::Ok, QMessageBox::Ok});
+    sink().show({kProgramTitle, text, QMessageBox::Critical, QMessageBox::Ok, QMessageBox::Ok});
 }
 
 void install(MessageSink* sink) {
