@@ -269,6 +269,9 @@ void TMediaMan::moveTo(int row) {
         guard([this] { FillAllValue(QString()); });
         return;
     }
+    // Rows fetched while locating are laid out first, so that the view can
+    // scroll the current row into sight.
+    ui->dbgList->doItemsLayout();
     ui->dbgList->setCurrentIndex(qrMain_->index(row, 1));
 }
 

@@ -313,6 +313,9 @@ void TestMediaMan::longListFetchesAsNeeded() {
     typeNewItem(QStringLiteral("条目998"));
     click("btOk");
     QCOMPARE(currentCode(), 10);
+    // The saved item sorts near the end of the list; it is scrolled into sight.
+    const auto* grid = w<QTableView>("dbgList");
+    QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
     world_->messages().answers << QMessageBox::Yes;
     click("btAll");
     click("btDelete");
