@@ -18,9 +18,13 @@ Query::Query() : query_(TLibDM::LibDB()) {}
 
 void Query::run(const QString& tsql) {
     const Dialect& dialect = TLibDM::dialect();
-    if (dialect.kind() == Dialect::Kind::Postgres) {
-        if (const auto target = Dialect::backupTarget(tsql)) {
+    if (const auto target = Dialect::backupTarget(tsql)) {
+        if (dialect.kind() == Dialect::Kind::Postgres) {
             backupPostgres(TLibDM::LibDB(), *target);
+            return;
+        }
+        if (dialect.kind() == Dialect::Kind::Sqlite) {
+            backupSqlite(TLibDM::LibDB(), *target);
             return;
         }
     }

@@ -1,8 +1,14 @@
 #include "data/serverbackup.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <filesystem>
 
 #include "core/dberror.h"
+#include "data/dialect.h"
+#include "data/sqltext.h"
 
 void backupPostgres(const QSqlDatabase& db, const QString& target) {
     QProcess dump;
@@ -20,5 +26,25 @@ void backupPostgres(const QSqlDatabase& db, const QString& target) {
         dump.exitCode() != 0) {
         const QString words = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
         throw DbError(words.isEmpty() ? dump.errorString() : words);
+    }
+}
+
+void backupSqlite(const QSqlDatabase& db, const QString& target) {
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    QSqlQuery vacuum(db);
+    const QString statement =
+        Dialect(Dialect::Kind::Sqlite)
+            .rewrite(QStringLiteral("backup database Media to disk=") + sqlQuote(partial));
+    if (!vacuum.exec(statement)) {
+        const QSqlError e = vacuum.lastError();
+        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
+                      e.nativeErrorCode());
+    }
+    std::error_code failed;
+    std::filesystem::rename(partial.toStdU16String(), target.toStdU16String(), failed);
+    if (failed) {
+        QFile::remove(partial);
+        throw DbError(QString::fromStdString(failed.message()));
     }
 }

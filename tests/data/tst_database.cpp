@@ -44,6 +44,8 @@ private Q_SLOTS:
     void pinyinOrder();
     void tablePostKeepsRefusedRow_data() { addBackendRows(); }
     void tablePostKeepsRefusedRow();
+    void backupStatementWritesAFile_data() { addBackendRows(); }
+    void backupStatementWritesAFile();
     void transactionRollsBack_data() { addBackendRows(); }
     void transactionRollsBack();
 
@@ -283,6 +285,40 @@ void TestDatabase::tablePostKeepsRefusedRow() {
     types.post();
     QCOMPARE(scalar(QStringLiteral("select jz_type from lib_jiezhilx where jz_id = 55")).toString(),
              QStringLiteral("重复"));
+}
+
+void TestDatabase::backupStatementWritesAFile() {
+    // SQLite copies the database with VACUUM INTO, PostgreSQL through pg_dump.
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    execSql({QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (1, '备份')")});
+    const QString target = world_->dir() + QStringLiteral("/Media_3.dat");
+    execSql({QStringLiteral("backup database Media to disk='%1' WITH FORMAT,INIT").arg(target)});
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray magic = file.read(16);
+    QVERIFY2(magic.startsWith(backend == Backend::Sqlite ? "SQLite format 3" : "PGDMP"),
+             magic.constData());
+    file.close();
+    // A week later the backup of the same weekday replaces the file, as the
+    // server's INIT does.
+    execSql({QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (2, '一周后')")});
+    execSql({QStringLiteral("backup database Media to disk='%1' WITH FORMAT,INIT").arg(target)});
+    QVERIFY(!QFile::exists(target + QStringLiteral(".part")));
+    if (backend == Backend::Sqlite) {
+        QSqlDatabase copy =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+        copy.setDatabaseName(target);
+        QVERIFY(copy.open());
+        QSqlQuery rows(copy);
+        QVERIFY(rows.exec(QStringLiteral("select count(*) from lib_bianma")) && rows.next());
+        QCOMPARE(rows.value(0).toInt(), 2);
+        rows.finish();
+        copy.close();
+        copy = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    }
 }
 
 void TestDatabase::transactionRollsBack() {
