@@ -26,12 +26,6 @@ TCanShu::TCanShu(QWidget* parent)
     mapper->setModel(Table1);
     mapper->addMapping(ui->DBEdit7, Table1->fieldIndex(QStringLiteral("cs_bkpath")));
 
-    ui->DBNavigator->setHints(
-        {QStringLiteral("移动到表的第一条记录"), QStringLiteral("移动到上一条记录"),
-         QStringLiteral("移动到下一条记录"), QStringLiteral("移动到表的最后一条记录"),
-         QStringLiteral("插入一条新记录"), QStringLiteral("删除当前记录"),
-         QStringLiteral("编辑当前记录"), QStringLiteral("确认当前所有改动"),
-         QStringLiteral("取消当前所有改动"), QStringLiteral("刷新当前表数据")});
     ui->DBNavigator->setBeforePost([this](int row) { return Table1BeforePost(row); });
     ui->DBNavigator->handleKeysOf(this);
     connect(ui->DBNavigator, &RecordBar::inserted, this, &TCanShu::Table1NewRecord);

@@ -93,12 +93,6 @@ TJieZhi::TJieZhi(QWidget* parent)
     ui->DBGrid1->verticalHeader()->hide();
     ui->DBGrid1->setColumnWidth(codeColumn, 64);
 
-    ui->DBNavigator->setHints(
-        {QStringLiteral("移动到表的第一条记录"), QStringLiteral("移动到上一条记录"),
-         QStringLiteral("移动到下一条记录"), QStringLiteral("移动到表的最后一条记录"),
-         QStringLiteral("插入一条新记录"), QStringLiteral("删除当前记录"),
-         QStringLiteral("编辑当前记录"), QStringLiteral("确认当前所有改动"),
-         QStringLiteral("取消当前所有改动"), QStringLiteral("刷新当前表数据")});
     ui->DBNavigator->setBeforePost([this](int row) { return tbJieZhiBeforePost(row); });
     ui->DBNavigator->setDeleteHandler([this](int row) { DBNavigatorDelete(row); });
     ui->DBNavigator->handleKeysOf(this);

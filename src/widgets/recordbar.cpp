@@ -65,6 +65,11 @@ RecordBar::RecordBar(QWidget* parent) : QWidget(parent) {
         buttons_ << button;
         shown_ << Button(b);
     }
+    setHints({QStringLiteral("移动到表的第一条记录"), QStringLiteral("移动到上一条记录"),
+              QStringLiteral("移动到下一条记录"), QStringLiteral("移动到表的最后一条记录"),
+              QStringLiteral("插入一条新记录"), QStringLiteral("删除当前记录"),
+              QStringLiteral("编辑当前记录"), QStringLiteral("确认当前所有改动"),
+              QStringLiteral("取消当前所有改动"), QStringLiteral("刷新当前表数据")});
     updateButtons();
 }
 

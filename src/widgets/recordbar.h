@@ -34,7 +34,8 @@ public:
     // table before a post and are reloaded after a cancel.
     void bindMapper(QDataWidgetMapper* mapper);
 
-    // Hints in button order, ten of them.
+    // Hints in button order, ten of them; a new bar has the hints of a
+    // table's records ("移动到表的第一条记录" ...).
     void setHints(const QStringList& hints);
     void setShownButtons(const QList<Button>& buttons);
     bool isShown(Button button) const;
