@@ -1,0 +1,193 @@
+#include "reports/bookform.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlQuery>
+
+#include "core/gbk.h"
+
+namespace BookForm {
+
+QString T(const QVariant& value) {
+    if (value.isNull()) return QString();
+    const QString text = value.toString();
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20) ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20) --end;
+    return text.mid(begin, end - begin);
+}
+
+Entry readEntry(const QSqlQuery& q) {
+    Entry e;
+    e.code = q.value(QStringLiteral("bm_code")).toLongLong();
+    e.type = q.value(QStringLiteral("jz_type"));
+    e.bookno = q.value(QStringLiteral("bm_bookno"));
+    e.bookid = q.value(QStringLiteral("bm_bookid"));
+    e.name = q.value(QStringLiteral("bm_name"));
+    e.author = q.value(QStringLiteral("bm_author"));
+    e.publish = q.value(QStringLiteral("bm_publish"));
+    e.pdate = q.value(QStringLiteral("bm_pdate"));
+    e.number = q.value(QStringLiteral("bm_number"));
+    e.price = q.value(QStringLiteral("bm_price"));
+    e.runningTime = q.value(QStringLiteral("bm_long"));
+    e.link = q.value(QStringLiteral("bm_link"));
+    e.date = q.value(QStringLiteral("bm_date"));
+    e.summary = q.value(QStringLiteral("bm_summaary"));
+    return e;
+}
+
+Programme readProgramme(const QSqlQuery& q) {
+    Programme p;
+    p.title = q.value(QStringLiteral("jm_title"));
+    p.runningTime = q.value(QStringLiteral("jm_long"));
+    p.link = q.value(QStringLiteral("jm_link"));
+    p.summary = q.value(QStringLiteral("jm_summaary"));
+    return p;
+}
+
+SqlText selection(const QDate& begin, const QDate& end, const QString& handOver) {
+    SqlText sql{QStringLiteral("select bm_code,jz_type,bm_bookno,bm_bookid,"),
+                QStringLiteral("        bm_name,bm_author,bm_publish,bm_pdate,"),
+                QStringLiteral("        bm_number,bm_price,bm_long,bm_subject,"),
+                QStringLiteral("        bm_link,bm_date,bm_user,bm_summaary "),
+                QStringLiteral("from lib_bianma,lib_jiezhilx "),
+                QStringLiteral("where bm_jiezhi=jz_id ")};
+    if (begin.isValid()) {
+        sql << QStringLiteral("  and bm_date>='") + begin.toString(QStringLiteral("yyyy-MM-dd")) +
+                   QStringLiteral("' ");
+        sql << QStringLiteral("  and bm_date<'") +
+                   end.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("' ");
+    }
+    if (!handOver.isEmpty()) sql << QStringLiteral("  and (") + handOver + QStringLiteral(")");
+    sql << QStringLiteral("order by jz_type,bm_code ");
+    return sql;
+}
+
+SqlText programmeStatement() {
+    // Without jm_id a server may return equal orders in storage order, which
+    // changes when a programme is edited; the numbering in print would follow.
+    return SqlText{
+        QStringLiteral("select jm_order,jm_title,jm_long,jm_link,jm_summaary from lib_jiemu"),
+        QStringLiteral("where jm_code=?"), QStringLiteral("order by jm_order,jm_id")};
+}
+
+QString titleLine(const Entry& e) {
+    return T(e.name) + QStringLiteral("；") + T(e.author) + QStringLiteral(" - ") + T(e.publish) +
+           QLatin1Char(' ') + T(e.pdate);
+}
+
+QString priceText(const QVariant& price) {
+    const double value = price.isNull() ? 0.0 : price.toDouble();
+    // The shortest decimal form gives back the digits that were typed, so a
+    // stored 2.675 rounds up as the operator reads it, not as its binary
+    // neighbour 2.67499... would.
+    const QString digits = QString::number(std::abs(value), 'f', QLocale::FloatingPointShortest);
+    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? digits : digits.left(dot);
+    QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
+    const bool roundUp = fraction.size() > 2 && fraction.at(2) >= QLatin1Char('5');
+    fraction = (fraction + QStringLiteral("00")).left(2);
+    qint64 cents = whole.toLongLong() * 100 + fraction.toLongLong() + (roundUp ? 1 : 0);
+    if (value < 0 && cents != 0) cents = -cents;
+    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
+    cents = std::abs(cents);
+    return sign + QString::number(cents / 100) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString wholeText(const QVariant& number) {
+    return QString::number(number.isNull() ? 0 : number.toLongLong());
+}
+
+QString dayText(const QVariant& moment) {
+    if (moment.isNull()) return QString();
+    if (moment.typeId() == QMetaType::QDateTime || moment.typeId() == QMetaType::QDate)
+        return moment.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    const QDate day =
+        QDate::fromString(moment.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
+    return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString figuresLine(const Entry& e) {
+    QString line = priceText(e.price) + QStringLiteral("元  共") + wholeText(e.runningTime) +
+                   QStringLiteral("分钟  数量：") + wholeText(e.number);
+    const QString link = T(e.link);
+    if (!link.isEmpty()) line += QStringLiteral("  相关连接：") + link;
+    return line;
+}
+
+QString programmeLine(int n, const Programme& p) {
+    QString line = QStringLiteral("   ") + QString::number(n) + QLatin1Char('.') + T(p.title) +
+                   QLatin1Char('[') + wholeText(p.runningTime) + QStringLiteral("']");
+    const QString link = T(p.link);
+    if (!link.isEmpty()) line += QStringLiteral("  相关连接：") + link;
+    return line;
+}
+
+namespace {
+QString withLf(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+}  // namespace
+
+QStringList paragraphs(const QString& summary) {
+    return withLf(summary).split(QLatin1Char('\n'));
+}
+
+QString withCrLf(const QString& summary) {
+    return withLf(summary).replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+void wrapParagraph(const QString& paragraph, QString& prefix, QStringList& lines, int width) {
+    QString rest = paragraph;
+    while (Gbk::length(rest) > width) {
+        QString piece = Gbk::left(rest, width);
+        if (piece.isEmpty()) piece = rest.left(1);
+        lines << prefix + piece;
+        prefix = kContinuation;
+        rest.remove(0, piece.size());
+    }
+    if (!rest.isEmpty()) {
+        lines << prefix + rest;
+        prefix = kContinuation;
+    }
+}
+
+QStringList detailLines(const Entry& e, const QList<Programme>& programmes) {
+    QStringList lines;
+    QString prefix = kSummaryPrefix;
+    for (const QString& paragraph : paragraphs(T(e.summary)))
+        wrapParagraph(paragraph, prefix, lines);
+    lines << QStringLiteral("节目列表：");
+    prefix = kContinuation;
+    int n = 0;
+    for (const Programme& p : programmes) {
+        lines << programmeLine(++n, p);
+        for (const QString& paragraph : paragraphs(T(p.summary)))
+            wrapParagraph(paragraph, prefix, lines);
+    }
+    return lines;
+}
+
+QString fileText(const Entry& e, const QList<Programme>& programmes) {
+    const QString crlf = QStringLiteral("\r\n");
+    QString text;
+    text += (e.bookno.isNull() ? QStringLiteral(" ") : T(e.bookno)) + crlf;
+    text += titleLine(e) + crlf;
+    text += figuresLine(e) + crlf;
+    text += kSummaryPrefix + withCrLf(T(e.summary)) + crlf;
+    text += QStringLiteral("节目列表：") + crlf;
+    int n = 0;
+    for (const Programme& p : programmes) {
+        text += programmeLine(++n, p) + crlf;
+        const QString summary = T(p.summary);
+        if (!summary.isEmpty()) text += QStringLiteral("     ") + withCrLf(summary) + crlf;
+    }
+    text += QStringLiteral(" \r\n \r\n \r\n");
+    return text;
+}
+
+}  // namespace BookForm

@@ -1,0 +1,90 @@
+#include "reports/bookformfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "core/gbk.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/modal.h"
+#include "data/libdm.h"
+#include "data/query.h"
+#include "reports/bookform.h"
+
+namespace {
+QString failure(const QString& fileName, const QString& reason) {
+    return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), reason);
+}
+}  // namespace
+
+BookFormFile::Written BookFormFile::write(const QString& fileName, const SqlText& selection) {
+    // Written beside the target and renamed over it at the end, so that an
+    // interrupted file never looks complete.
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) throw FileError(failure(fileName, file.errorString()));
+
+    Query entries;
+    // Read once from start to end. The server driver fetches a forward-only
+    // result row by row and loses it when the programme statement runs on
+    // the same connection, so there the result is fetched whole.
+    entries.raw().setForwardOnly(TLibDM::dialect().kind() == Dialect::Kind::Sqlite);
+    entries.setSql(selection);
+    entries.open();
+    Query programmes;
+    programmes.prepare(BookForm::programmeStatement().text());
+
+    Written written;
+    QList<BookForm::Programme> list;
+    for (; !entries.eof(); entries.next()) {
+        const BookForm::Entry entry = BookForm::readEntry(entries.raw());
+        programmes.bind(0, entry.code);
+        programmes.execPrepared();
+        list.clear();
+        while (programmes.raw().next()) list << BookForm::readProgramme(programmes.raw());
+        int replaced = 0;
+        const QByteArray bytes = Gbk::encode(BookForm::fileText(entry, list), &replaced);
+        if (file.write(bytes) != bytes.size())
+            throw FileError(failure(fileName, file.errorString()));
+        written.replaced += replaced;
+        ++written.entries;
+    }
+    entries.close();
+    if (!file.commit()) throw FileError(failure(fileName, file.errorString()));
+    return written;
+}
+
+QString checkedFileName(const QString& chosen, const QString& defaultSuffix) {
+    const QString name = chosen.trimmed();
+    if (name.isEmpty() || name.endsWith(QLatin1Char('\\')) || name.endsWith(QLatin1Char('/')))
+        return QString();
+    if (!defaultSuffix.isEmpty() && QFileInfo(name).suffix().isEmpty())
+        return name + QLatin1Char('.') + defaultSuffix;
+    return name;
+}
+
+void saveBookFormFile(QWidget* parent, const QString& filter, const QString& defaultSuffix,
+                      const std::function<void()>& beforeWrite) {
+    const QString chosen =
+        FileDialogs::saveFileName(parent, QStringLiteral("生成书本式目录文件"), QString(), filter);
+    if (chosen.isEmpty()) return;
+    const QString fileName = checkedFileName(chosen, defaultSuffix);
+    if (fileName.isEmpty()) {
+        Messages::info(QStringLiteral("提示信息"), QString::fromUtf8(kBadFileName));
+        return;
+    }
+    beforeWrite();
+    const Globals& g = globals();
+    try {
+        const BookFormFile::Written written = BookFormFile::write(
+            fileName, BookForm::selection(g.reportBegin, g.reportEnd, g.handOver));
+        if (written.replaced > 0)
+            Messages::info(
+                QStringLiteral("提示信息"),
+                QStringLiteral("文件“%1”已生成。其中 %2 个字符无法用GBK编码，已写成“?”。")
+                    .arg(QDir::toNativeSeparators(fileName))
+                    .arg(written.replaced));
+    } catch (const FileError& e) {
+        Messages::error(QStringLiteral("错误提示"), e.text());
+    }
+}
