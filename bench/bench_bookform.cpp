@@ -1,0 +1,125 @@
+// Times the book-form catalogue on an embedded database (see gen_catalogue):
+// the text file of every item with its programmes, beside the sqlite3 tool
+// running the same selection and the same programme statement per item.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <ctime>
+#include <functional>
+
+#include "core/messages.h"
+#include "core/settingsstore.h"
+#include "data/libdm.h"
+#include "reports/bookform.h"
+#include "reports/bookformfile.h"
+
+namespace {
+
+constexpr int kRuns = 3;
+
+class QuietMessages : public MessageSink {
+public:
+    QMessageBox::StandardButton show(const MessageRequest& request) override {
+        QTextStream(stderr) << "message: " << request.text << "\n";
+        return request.defaultButton;
+    }
+};
+
+struct Timing {
+    double wall;  // ms
+    double cpu;   // ms of this process (a child process's time is not in it)
+};
+
+Timing median(const std::function<void()>& work) {
+    QList<double> walls;
+    QList<double> cpus;
+    for (int i = 0; i < kRuns; ++i) {
+        QElapsedTimer timer;
+        const std::clock_t cpuStart = std::clock();
+        timer.start();
+        work();
+        walls << timer.nsecsElapsed() / 1e6;
+        cpus << double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls.at(kRuns / 2), cpus.at(kRuns / 2)};
+}
+
+void report(const QString& what, Timing t, double limit = 0) {
+    QTextStream out(stdout);
+    out << "  " << qSetFieldWidth(62) << Qt::left << what << qSetFieldWidth(0)
+        << QString::number(t.wall, 'f', 1) << " ms (cpu " << QString::number(t.cpu, 'f', 1) << ")";
+    if (limit > 0) out << (t.wall <= limit ? "   ok" : "   OVER") << " target " << limit << " ms";
+    out << "\n";
+}
+
+// The statements the text file runs, as one script for the sqlite3 tool:
+// the selection, then the programme statement with each item's code.
+void writeScript(const QString& path) {
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+    const SqlText selection = BookForm::selection(QDate(), QDate(), QString());
+    script.write(selection.text().toUtf8() + ";\n");
+    QString programmes = BookForm::programmeStatement().text();
+    programmes.replace(QLatin1Char('?'), QStringLiteral("%1"));
+    QSqlQuery codes(TLibDM::LibDB());
+    codes.exec(
+        QStringLiteral("select bm_code from lib_bianma,lib_jiezhilx where bm_jiezhi=jz_id "
+                       "order by jz_type,bm_code"));
+    while (codes.next()) script.write(programmes.arg(codes.value(0).toLongLong()).toUtf8() + ";\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (app.arguments().size() < 2) {
+        QTextStream(stderr) << "usage: bench_bookform FILE\n";
+        return 2;
+    }
+    const QString file = app.arguments().at(1);
+    QTemporaryDir work;
+    qputenv("LANYI_SETTINGS", (work.path() + QStringLiteral("/settings.ini")).toLocal8Bit());
+    SettingsStore().write({{QStringLiteral("ODBCNAME"), QStringLiteral("sqlite:") + file}});
+    QuietMessages messages;
+    Messages::install(&messages);
+    TLibDM dm;
+
+    QSqlQuery count(TLibDM::LibDB());
+    count.exec(
+        QStringLiteral("select (select count(*) from lib_bianma),"
+                       "(select count(*) from lib_jiemu)"));
+    count.next();
+    QTextStream(stdout) << "items: " << count.value(0).toInt()
+                        << ", programmes: " << count.value(1).toInt() << ", median of " << kRuns
+                        << " runs\n";
+
+    const QString script = work.path() + QStringLiteral("/bookform.sql");
+    writeScript(script);
+    const Timing cli = median([&] {
+        QProcess sqlite;
+        sqlite.setStandardInputFile(script);
+        sqlite.setStandardOutputFile(QProcess::nullDevice());
+        sqlite.start(QStringLiteral("sqlite3"), {file});
+        sqlite.waitForFinished(-1);
+    });
+    report(QStringLiteral("sqlite3 tool runs the selection and the programme statements"), cli);
+
+    const QString text = work.path() + QStringLiteral("/bookform.txt");
+    BookFormFile::Written written;
+    const Timing writing = median([&] {
+        written = BookFormFile::write(text, BookForm::selection(QDate(), QDate(), QString()));
+    });
+    report(QStringLiteral("text file (%1 entries, %2 KB)")
+               .arg(written.entries)
+               .arg(QFile(text).size() / 1024),
+           writing, 2 * cli.wall);
+    return 0;
+}
