@@ -18,22 +18,22 @@ QString T(const QVariant& value) {
     return text.mid(begin, end - begin);
 }
 
-Entry readEntry(const QSqlQuery& q) {
+Entry readEntry(const std::function<QVariant(const QString&)>& value) {
     Entry e;
-    e.code = q.value(QStringLiteral("bm_code")).toLongLong();
-    e.type = q.value(QStringLiteral("jz_type"));
-    e.bookno = q.value(QStringLiteral("bm_bookno"));
-    e.bookid = q.value(QStringLiteral("bm_bookid"));
-    e.name = q.value(QStringLiteral("bm_name"));
-    e.author = q.value(QStringLiteral("bm_author"));
-    e.publish = q.value(QStringLiteral("bm_publish"));
-    e.pdate = q.value(QStringLiteral("bm_pdate"));
-    e.number = q.value(QStringLiteral("bm_number"));
-    e.price = q.value(QStringLiteral("bm_price"));
-    e.runningTime = q.value(QStringLiteral("bm_long"));
-    e.link = q.value(QStringLiteral("bm_link"));
-    e.date = q.value(QStringLiteral("bm_date"));
-    e.summary = q.value(QStringLiteral("bm_summaary"));
+    e.code = value(QStringLiteral("bm_code")).toLongLong();
+    e.type = value(QStringLiteral("jz_type"));
+    e.bookno = value(QStringLiteral("bm_bookno"));
+    e.bookid = value(QStringLiteral("bm_bookid"));
+    e.name = value(QStringLiteral("bm_name"));
+    e.author = value(QStringLiteral("bm_author"));
+    e.publish = value(QStringLiteral("bm_publish"));
+    e.pdate = value(QStringLiteral("bm_pdate"));
+    e.number = value(QStringLiteral("bm_number"));
+    e.price = value(QStringLiteral("bm_price"));
+    e.runningTime = value(QStringLiteral("bm_long"));
+    e.link = value(QStringLiteral("bm_link"));
+    e.date = value(QStringLiteral("bm_date"));
+    e.summary = value(QStringLiteral("bm_summaary"));
     return e;
 }
 
@@ -107,6 +107,12 @@ QString dayText(const QVariant& moment) {
     const QDate day =
         QDate::fromString(moment.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
     return day.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString dateCaption(const QDate& begin, const QDate& end) {
+    if (!begin.isValid()) return QString();
+    return QStringLiteral("编目日期：") + begin.toString(QStringLiteral("yyyy-MM-dd")) +
+           QStringLiteral("到") + end.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString figuresLine(const Entry& e) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 #include "data/sqltext.h"
 
@@ -46,7 +47,8 @@ struct Programme {
     QVariant summary;
 };
 
-Entry readEntry(const QSqlQuery& query);
+// Reads a row of the selection through a column getter (a query, a report row).
+Entry readEntry(const std::function<QVariant(const QString&)>& value);
 Programme readProgramme(const QSqlQuery& query);
 
 // The selection of the report and the text file: the report date range
@@ -70,6 +72,8 @@ QString priceText(const QVariant& price);
 QString wholeText(const QVariant& number);
 // A timestamp column as "yyyy-MM-dd" (empty when null or unreadable).
 QString dayText(const QVariant& moment);
+// The range caption of the group header: empty without a begin date.
+QString dateCaption(const QDate& begin, const QDate& end);
 
 // A summary split into paragraphs: CR LF, a lone CR and a lone LF each end one.
 QStringList paragraphs(const QString& summary);

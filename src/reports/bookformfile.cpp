@@ -37,7 +37,9 @@ BookFormFile::Written BookFormFile::write(const QString& fileName, const SqlText
     Written written;
     QList<BookForm::Programme> list;
     for (; !entries.eof(); entries.next()) {
-        const BookForm::Entry entry = BookForm::readEntry(entries.raw());
+        const QSqlQuery& row = entries.raw();
+        const BookForm::Entry entry =
+            BookForm::readEntry([&row](const QString& column) { return row.value(column); });
         programmes.bind(0, entry.code);
         programmes.execPrepared();
         list.clear();

@@ -342,6 +342,9 @@ void TestBookForm::selectionText() {
                             QStringLiteral("  and bm_date<'2002-06-01' "),
                             QStringLiteral("  and (bm_jiezhi=2)"),
                             QStringLiteral("order by jz_type,bm_code ")}));
+    QCOMPARE(dateCaption(QDate(), QDate()), QString());
+    QCOMPARE(dateCaption(QDate(2002, 5, 1), QDate(2002, 5, 31)),
+             QStringLiteral("编目日期：2002-05-01到2002-05-31"));
 }
 
 void TestBookForm::fileNames_data() {
