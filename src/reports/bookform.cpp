@@ -1,10 +1,10 @@
 #include "reports/bookform.h"
 
-#include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
 
 #include "core/gbk.h"
+#include "reports/money.h"
 
 namespace BookForm {
 
@@ -46,19 +46,14 @@ Programme readProgramme(const QSqlQuery& q) {
     return p;
 }
 
-SqlText selection(const QDate& begin, const QDate& end, const QString& handOver) {
+SqlText selection(const ReportRange& range, const QString& handOver) {
     SqlText sql{QStringLiteral("select bm_code,jz_type,bm_bookno,bm_bookid,"),
                 QStringLiteral("        bm_name,bm_author,bm_publish,bm_pdate,"),
                 QStringLiteral("        bm_number,bm_price,bm_long,bm_subject,"),
                 QStringLiteral("        bm_link,bm_date,bm_user,bm_summaary "),
                 QStringLiteral("from lib_bianma,lib_jiezhilx "),
                 QStringLiteral("where bm_jiezhi=jz_id ")};
-    if (begin.isValid()) {
-        sql << QStringLiteral("  and bm_date>='") + begin.toString(QStringLiteral("yyyy-MM-dd")) +
-                   QStringLiteral("' ");
-        sql << QStringLiteral("  and bm_date<'") +
-                   end.addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("' ");
-    }
+    for (const QString& line : dateLines(range, QStringLiteral("  and "))) sql << line;
     if (!handOver.isEmpty()) sql << QStringLiteral("  and (") + handOver + QStringLiteral(")");
     sql << QStringLiteral("order by jz_type,bm_code ");
     return sql;
@@ -78,41 +73,20 @@ QString titleLine(const Entry& e) {
 }
 
 QString priceText(const QVariant& price) {
-    const double value = price.isNull() ? 0.0 : price.toDouble();
-    // The shortest decimal form gives back the digits that were typed, so a
-    // stored 2.675 rounds up as the operator reads it, not as its binary
-    // neighbour 2.67499... would.
-    const QString digits = QString::number(std::abs(value), 'f', QLocale::FloatingPointShortest);
-    const qsizetype dot = digits.indexOf(QLatin1Char('.'));
-    const QString whole = dot < 0 ? digits : digits.left(dot);
-    QString fraction = dot < 0 ? QString() : digits.mid(dot + 1);
-    const bool roundUp = fraction.size() > 2 && fraction.at(2) >= QLatin1Char('5');
-    fraction = (fraction + QStringLiteral("00")).left(2);
-    qint64 cents = whole.toLongLong() * 100 + fraction.toLongLong() + (roundUp ? 1 : 0);
-    if (value < 0 && cents != 0) cents = -cents;
-    const QString sign = cents < 0 ? QStringLiteral("-") : QString();
-    cents = std::abs(cents);
-    return sign + QString::number(cents / 100) + QLatin1Char('.') +
-           QStringLiteral("%1").arg(cents % 100, 2, 10, QLatin1Char('0'));
+    // A stored price is a binary double; its shortest decimal form gives back
+    // the digits that were typed, so 2.675 rounds up as the operator reads it.
+    const QVariant decimal =
+        price.typeId() == QMetaType::Double
+            ? QVariant(QString::number(price.toDouble(), 'f', QLocale::FloatingPointShortest))
+            : price;
+    const qint64 cents = Money::cents(decimal);
+    const qint64 magnitude = std::abs(cents);
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) +
+           QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
 
 QString wholeText(const QVariant& number) {
     return QString::number(number.isNull() ? 0 : number.toLongLong());
-}
-
-QString dayText(const QVariant& moment) {
-    if (moment.isNull()) return QString();
-    if (moment.typeId() == QMetaType::QDateTime || moment.typeId() == QMetaType::QDate)
-        return moment.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    const QDate day =
-        QDate::fromString(moment.toString().trimmed().left(10), QStringLiteral("yyyy-MM-dd"));
-    return day.toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString dateCaption(const QDate& begin, const QDate& end) {
-    if (!begin.isValid()) return QString();
-    return QStringLiteral("编目日期：") + begin.toString(QStringLiteral("yyyy-MM-dd")) +
-           QStringLiteral("到") + end.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString figuresLine(const Entry& e) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "data/sqltext.h"
+#include "widgets/reportrange.h"
 
 class QSqlQuery;
 
@@ -52,9 +53,8 @@ Entry readEntry(const std::function<QVariant(const QString&)>& value);
 Programme readProgramme(const QSqlQuery& query);
 
 // The selection of the report and the text file: the report date range
-// (a null begin adds no date condition; the end day is included whole) and
-// the hand-over condition (empty for none).
-SqlText selection(const QDate& begin, const QDate& end, const QString& handOver);
+// and the hand-over condition (empty for none).
+SqlText selection(const ReportRange& range, const QString& handOver);
 // The programmes of one entry, in the order the programme list shows them;
 // prepared once, the item code bound as its one value.
 SqlText programmeStatement();
@@ -65,15 +65,11 @@ QString titleLine(const Entry& entry);
 QString figuresLine(const Entry& entry);
 // The n-th programme (n from 1): three blanks, n, title, running time, link when set.
 QString programmeLine(int n, const Programme& programme);
-// A price as printed: exactly two decimals, rounded as the decimal digits
-// stored read (2.675 gives 2.68); null is 0.00.
+// A price as printed: exactly two decimals, to the nearest cent as the
+// decimal digits stored read (2.675 gives 2.68); null is 0.00.
 QString priceText(const QVariant& price);
 // A whole number as printed; null is 0.
 QString wholeText(const QVariant& number);
-// A timestamp column as "yyyy-MM-dd" (empty when null or unreadable).
-QString dayText(const QVariant& moment);
-// The range caption of the group header: empty without a begin date.
-QString dateCaption(const QDate& begin, const QDate& end);
 
 // A summary split into paragraphs: CR LF, a lone CR and a lone LF each end one.
 QStringList paragraphs(const QString& summary);

@@ -78,8 +78,8 @@ void saveBookFormFile(QWidget* parent, const QString& filter, const QString& def
     beforeWrite();
     const Globals& g = globals();
     try {
-        const BookFormFile::Written written = BookFormFile::write(
-            fileName, BookForm::selection(g.reportBegin, g.reportEnd, g.handOver));
+        const BookFormFile::Written written =
+            BookFormFile::write(fileName, BookForm::selection(globalReportRange(), g.handOver));
         if (written.replaced > 0)
             Messages::info(
                 QStringLiteral("提示信息"),

@@ -4,10 +4,14 @@
 #include <QSqlRecord>
 
 #include "core/dberror.h"
+#include "data/libdm.h"
 
 void QueryRows::open() {
     query_ = std::make_unique<Query>();
-    query_->raw().setForwardOnly(true);
+    // A server driver loses a forward-only result when another statement
+    // runs on the connection before it is read through (a report that reads
+    // more per row does that), so only the embedded database reads forward.
+    query_->raw().setForwardOnly(TLibDM::dialect().kind() == Dialect::Kind::Sqlite);
     query_->setSql(sql_);
     query_->open();
     columns_.clear();

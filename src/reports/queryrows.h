@@ -6,8 +6,8 @@
 #include "data/query.h"
 #include "reports/bandengine.h"
 
-// A report's rows read from LibDB one at a time (forward only, so that a
-// long report does not hold its whole result).
+// A report's rows read from LibDB one at a time (forward only on the
+// embedded database, so that a long report does not hold its whole result).
 class QueryRows : public RowSource {
 public:
     explicit QueryRows(SqlText sql) : sql_(std::move(sql)) {}

@@ -116,8 +116,14 @@ QString ReportFonts::fit(const QString& text, const ReportFont& font, double wid
 QStringList ReportFonts::wrap(const QString& text, const ReportFont& font, double width) {
     QStringList lines;
     const QStringList paragraphs = QString(text).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    // A line keeps its leading blanks: indentation is part of a memo's text.
+    const auto trimmedEnd = [](const QString& line) {
+        qsizetype end = line.size();
+        while (end > 0 && line.at(end - 1).isSpace()) --end;
+        return line.left(end);
+    };
     for (QString rest : paragraphs) {
-        rest = rest.trimmed();
+        rest = trimmedEnd(rest);
         if (rest.isEmpty()) {
             lines << QString();
             continue;
@@ -129,7 +135,7 @@ QStringList ReportFonts::wrap(const QString& text, const ReportFont& font, doubl
                 const int blank = line.lastIndexOf(QLatin1Char(' '));
                 if (blank > 0) line = line.left(blank);
             }
-            lines << line.trimmed();
+            lines << trimmedEnd(line);
             rest = rest.mid(line.size()).trimmed();
         }
     }

@@ -29,8 +29,8 @@ private Q_SLOTS:
     void trimmed();
     void entryLines_data();
     void entryLines();
-    void priceAndDay_data();
-    void priceAndDay();
+    void prices_data();
+    void prices();
     void wrapping_data();
     void wrapping();
     void detailMemo_data();
@@ -173,35 +173,22 @@ void TestBookForm::entryLines() {
     QTEST(figuresLine(e), "figures");
 }
 
-void TestBookForm::priceAndDay_data() {
+void TestBookForm::prices_data() {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("price");
-    QTest::addColumn<QString>("day");
-    QTest::newRow("null") << QVariant() << "0.00"
-                          << "";
-    QTest::newRow("whole") << QVariant(25) << "25.00"
-                           << "";
-    QTest::newRow("rounds as typed") << QVariant(2.675) << "2.68"
-                                     << "";
-    QTest::newRow("rounds down") << QVariant(0.004) << "0.00"
-                                 << "";
-    QTest::newRow("carries") << QVariant(9.999) << "10.00"
-                             << "";
-    QTest::newRow("negative") << QVariant(-1.5) << "-1.50"
-                              << "";
-    QTest::newRow("text timestamp") << QVariant("2002-05-17 10:11:12") << "0.00"
-                                    << "2002-05-17";
-    QTest::newRow("timestamp") << QVariant(QDateTime(QDate(2002, 5, 17), QTime(23, 59))) << "0.00"
-                               << "2002-05-17";
+    QTest::newRow("null") << QVariant() << "0.00";
+    QTest::newRow("whole") << QVariant(25) << "25.00";
+    QTest::newRow("no thousands separator") << QVariant(1234.5) << "1234.50";
+    QTest::newRow("rounds as typed") << QVariant(2.675) << "2.68";
+    QTest::newRow("rounds down") << QVariant(0.004) << "0.00";
+    QTest::newRow("carries") << QVariant(9.999) << "10.00";
+    QTest::newRow("negative") << QVariant(-1.5) << "-1.50";
+    QTest::newRow("text") << QVariant("12.345") << "12.35";
 }
 
-void TestBookForm::priceAndDay() {
+void TestBookForm::prices() {
     QFETCH(QVariant, value);
-    QFETCH(QString, price);
-    QFETCH(QString, day);
-    if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QDateTime)
-        QCOMPARE(priceText(value), price);
-    QCOMPARE(dayText(value), day);
+    QTEST(priceText(value), "price");
 }
 
 void TestBookForm::wrapping_data() {
@@ -335,16 +322,13 @@ void TestBookForm::selectionText() {
                            QStringLiteral("from lib_bianma,lib_jiezhilx "),
                            QStringLiteral("where bm_jiezhi=jz_id ")};
     const QStringList all = head + QStringList{QStringLiteral("order by jz_type,bm_code ")};
-    QCOMPARE(selection(QDate(), QDate(), QString()).lines(), all);
+    QCOMPARE(selection({}, QString()).lines(), all);
     QCOMPARE(
-        selection(QDate(2002, 5, 31), QDate(2002, 5, 31), QStringLiteral("bm_jiezhi=2")).lines(),
+        selection({QDate(2002, 5, 31), QDate(2002, 5, 31)}, QStringLiteral("bm_jiezhi=2")).lines(),
         (head + QStringList{QStringLiteral("  and bm_date>='2002-05-31' "),
                             QStringLiteral("  and bm_date<'2002-06-01' "),
                             QStringLiteral("  and (bm_jiezhi=2)"),
                             QStringLiteral("order by jz_type,bm_code ")}));
-    QCOMPARE(dateCaption(QDate(), QDate()), QString());
-    QCOMPARE(dateCaption(QDate(2002, 5, 1), QDate(2002, 5, 31)),
-             QStringLiteral("编目日期：2002-05-01到2002-05-31"));
 }
 
 void TestBookForm::fileNames_data() {
@@ -441,8 +425,7 @@ void TestBookForm::fileBytes() {
     addProgramme(12, 3, QStringLiteral("㐀外"), 5, QString(), kNullText);
 
     const QString path = world->dir() + QStringLiteral("/目录.txt");
-    const BookFormFile::Written written =
-        BookFormFile::write(path, selection(QDate(), QDate(), QString()));
+    const BookFormFile::Written written = BookFormFile::write(path, selection({}, QString()));
     QCOMPARE(written.entries, 2);
     QCOMPARE(written.replaced, 1);
 
@@ -494,7 +477,7 @@ void TestBookForm::programmeOrder() {
     execDirect(QStringLiteral("update lib_jiemu set jm_title='甲' where jm_title='甲'"));
 
     const QString path = world->dir() + QStringLiteral("/order.txt");
-    BookFormFile::write(path, selection(QDate(), QDate(), QString()));
+    BookFormFile::write(path, selection({}, QString()));
     QStringDecoder gbk("GBK");
     const QString text = gbk.decode(readFile(path));
     QStringList numbered;
@@ -522,11 +505,11 @@ void TestBookForm::dateRangeCoversWholeDays() {
                  kNullText, 1, 1.0, 1, kNullText, kNullText, kNullText, at(when), QVariant("x")});
     const QString path = world->dir() + QStringLiteral("/day.txt");
     const QDate day(2002, 5, 17);
-    QCOMPARE(BookFormFile::write(path, selection(day, day, QString())).entries, 2);
-    QCOMPARE(BookFormFile::write(path, selection(day, day, QStringLiteral("bm_jiezhi=2"))).entries,
-             1);
+    QCOMPARE(BookFormFile::write(path, selection({day, day}, QString())).entries, 2);
+    QCOMPARE(
+        BookFormFile::write(path, selection({day, day}, QStringLiteral("bm_jiezhi=2"))).entries, 1);
     QVERIFY(readFile(path).startsWith("3\r\n"));
-    QCOMPARE(BookFormFile::write(path, selection(QDate(), QDate(), QString())).entries, 4);
+    QCOMPARE(BookFormFile::write(path, selection({}, QString())).entries, 4);
 }
 
 void TestBookForm::failedWriteLeavesNoFile_data() {
@@ -544,8 +527,7 @@ void TestBookForm::failedWriteLeavesNoFile() {
         old.write("older catalogue\r\n");
     }
     QVERIFY_THROWS_EXCEPTION(
-        DbError,
-        BookFormFile::write(path, selection(QDate(), QDate(), QStringLiteral("no_such_column=1"))));
+        DbError, BookFormFile::write(path, selection({}, QStringLiteral("no_such_column=1"))));
     QCOMPARE(readFile(path), QByteArray("older catalogue\r\n"));
     QCOMPARE(QDir(world->dir()).entryList({QStringLiteral("old.txt*")}, QDir::Files),
              QStringList{QStringLiteral("old.txt")});
@@ -555,7 +537,7 @@ void TestBookForm::unwritableFileIsNamed() {
     world->openDatabase();
     const QString path = world->dir() + QStringLiteral("/missing/目录.txt");
     try {
-        BookFormFile::write(path, selection(QDate(), QDate(), QString()));
+        BookFormFile::write(path, selection({}, QString()));
         QFAIL("a file in a missing folder was written");
     } catch (const FileError& e) {
         QVERIFY2(e.text().contains(QDir::toNativeSeparators(path)), qPrintable(e.text()));
