@@ -1,6 +1,7 @@
 // Times the book-form catalogue on an embedded database (see gen_catalogue):
 // the text file of every item with its programmes, beside the sqlite3 tool
-// running the same selection and the same programme statement per item.
+// running the same selection and the same programme statement per item, and
+// the printed report written to PDF.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,7 @@
 #include "data/libdm.h"
 #include "reports/bookform.h"
 #include "reports/bookformfile.h"
+#include "reports/mediasb.h"
 
 namespace {
 
@@ -65,7 +67,7 @@ void report(const QString& what, Timing t, double limit = 0) {
 void writeScript(const QString& path) {
     QFile script(path);
     if (!script.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
-    const SqlText selection = BookForm::selection(QDate(), QDate(), QString());
+    const SqlText selection = BookForm::selection({}, QString());
     script.write(selection.text().toUtf8() + ";\n");
     QString programmes = BookForm::programmeStatement().text();
     programmes.replace(QLatin1Char('?'), QStringLiteral("%1"));
@@ -113,13 +115,23 @@ int main(int argc, char** argv) {
     report(QStringLiteral("sqlite3 tool runs the selection and the programme statements"), cli);
 
     const QString text = work.path() + QStringLiteral("/bookform.txt");
-    BookFormFile::Written written;
-    const Timing writing = median([&] {
-        written = BookFormFile::write(text, BookForm::selection(QDate(), QDate(), QString()));
-    });
+    ReportWritten written;
+    const Timing writing =
+        median([&] { written = BookFormFile::write(text, BookForm::selection({}, QString())); });
     report(QStringLiteral("text file (%1 entries, %2 KB)")
-               .arg(written.entries)
+               .arg(written.details)
                .arg(QFile(text).size() / 1024),
            writing, 2 * cli.wall);
+
+    const QString pdf = work.path() + QStringLiteral("/bookform.pdf");
+    ReportWritten printed;
+    const Timing pdfTiming = median([&] {
+        printed = ReportOutput::writePdf(TMediaSB::create({}, {}, QStringLiteral("澜驿中学")), pdf);
+    });
+    report(QStringLiteral("printed report to PDF (%1 entries, %2 pages, %3 KB)")
+               .arg(printed.details)
+               .arg(printed.pages)
+               .arg(QFile(pdf).size() / 1024),
+           pdfTiming, 10000);
     return 0;
 }

@@ -8,7 +8,10 @@
 #include "core/globals.h"
 #include "core/settingsstore.h"
 #include "data/libdm.h"
+#include "reports/bookform.h"
+#include "reports/bookformfile.h"
 #include "reports/mediaqd.h"
+#include "reports/mediasb.h"
 #include "reports/userwork.h"
 
 namespace CommandLine {
@@ -68,6 +71,20 @@ const ReportCommand& findReport(const QString& name) {
         QStringLiteral("unknown report \"%1\" (reports: %2)").arg(name, reportNames()));
 }
 
+// The item condition of --type and --where, as the dialogs hand it over.
+QString itemCondition(const Options& o) {
+    QString condition;
+    if (o.has(QStringLiteral("--type")))
+        condition =
+            QStringLiteral("bm_jiezhi=") + QString::number(o.number(QStringLiteral("--type")));
+    const QString where = o.condition();
+    if (!where.isEmpty())
+        condition = condition.isEmpty()
+                        ? where
+                        : condition + QStringLiteral(" and (") + where + QLatin1Char(')');
+    return condition;
+}
+
 int runReport(const QStringList& arguments, QTextStream& out, QTextStream&) {
     // arguments: report NAME options...
     if (arguments.size() < 2)
@@ -116,12 +133,21 @@ int runReport(const QStringList& arguments, QTextStream& out, QTextStream&) {
     const QString path = pdf.isEmpty() ? text : pdf;
     const ReportWritten written = pdf.isEmpty() ? report.text(options, path)
                                                 : ReportOutput::writePdf(report.pdf(options), path);
-    out << QStringLiteral("%1: %2 items, %3 pages written to %4")
-               .arg(report.name)
-               .arg(written.details)
-               .arg(written.pages)
-               .arg(QFileInfo(path).absoluteFilePath())
-        << Qt::endl;
+    if (pdf.isEmpty())
+        out << QStringLiteral(
+                   "%1: %2 entries written to %3; %4 characters GBK lacks written as \"?\"")
+                   .arg(report.name)
+                   .arg(written.details)
+                   .arg(QFileInfo(path).absoluteFilePath())
+                   .arg(written.replaced)
+            << Qt::endl;
+    else
+        out << QStringLiteral("%1: %2 items, %3 pages written to %4")
+                   .arg(report.name)
+                   .arg(written.details)
+                   .arg(written.pages)
+                   .arg(QFileInfo(path).absoluteFilePath())
+            << Qt::endl;
     return 0;
 }
 
@@ -203,18 +229,19 @@ const QList<ReportCommand>& reportCommands() {
          {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--type"),
           QStringLiteral("--where")},
          [](const Options& o) {
-             QString condition;
-             if (o.has(QStringLiteral("--type")))
-                 condition = QStringLiteral("bm_jiezhi=") +
-                             QString::number(o.number(QStringLiteral("--type")));
-             const QString where = o.condition();
-             if (!where.isEmpty())
-                 condition = condition.isEmpty()
-                                 ? where
-                                 : condition + QStringLiteral(" and (") + where + QLatin1Char(')');
-             return TMediaQD::create(o.range(), condition, globals().schoolName);
+             return TMediaQD::create(o.range(), itemCondition(o), globals().schoolName);
          },
          {}},
+        {QStringLiteral("bookform"),
+         QStringLiteral("影音资料书本式目录 (book-form catalogue, printed or as a GBK text file)"),
+         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--type"),
+          QStringLiteral("--where")},
+         [](const Options& o) {
+             return TMediaSB::create(o.range(), itemCondition(o), globals().schoolName);
+         },
+         [](const Options& o, const QString& path) {
+             return BookFormFile::write(path, BookForm::selection(o.range(), itemCondition(o)));
+         }},
         {QStringLiteral("workload"),
          QStringLiteral("影音管理个人工作量统计表 (items per cataloguer)"),
          {QStringLiteral("--from"), QStringLiteral("--to")},

@@ -18,11 +18,12 @@ QString failure(const QString& fileName, const QString& reason) {
 }
 }  // namespace
 
-BookFormFile::Written BookFormFile::write(const QString& fileName, const SqlText& selection) {
+ReportWritten BookFormFile::write(const QString& fileName, const SqlText& selection) {
     // Written beside the target and renamed over it at the end, so that an
     // interrupted file never looks complete.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) throw FileError(failure(fileName, file.errorString()));
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportOutputError(failure(fileName, file.errorString()));
 
     Query entries;
     // Read once from start to end. The server driver fetches a forward-only
@@ -34,7 +35,7 @@ BookFormFile::Written BookFormFile::write(const QString& fileName, const SqlText
     Query programmes;
     programmes.prepare(BookForm::programmeStatement().text());
 
-    Written written;
+    ReportWritten written;
     QList<BookForm::Programme> list;
     for (; !entries.eof(); entries.next()) {
         const QSqlQuery& row = entries.raw();
@@ -47,12 +48,12 @@ BookFormFile::Written BookFormFile::write(const QString& fileName, const SqlText
         int replaced = 0;
         const QByteArray bytes = Gbk::encode(BookForm::fileText(entry, list), &replaced);
         if (file.write(bytes) != bytes.size())
-            throw FileError(failure(fileName, file.errorString()));
+            throw ReportOutputError(failure(fileName, file.errorString()));
         written.replaced += replaced;
-        ++written.entries;
+        ++written.details;
     }
     entries.close();
-    if (!file.commit()) throw FileError(failure(fileName, file.errorString()));
+    if (!file.commit()) throw ReportOutputError(failure(fileName, file.errorString()));
     return written;
 }
 
@@ -78,7 +79,7 @@ void saveBookFormFile(QWidget* parent, const QString& filter, const QString& def
     beforeWrite();
     const Globals& g = globals();
     try {
-        const BookFormFile::Written written =
+        const ReportWritten written =
             BookFormFile::write(fileName, BookForm::selection(globalReportRange(), g.handOver));
         if (written.replaced > 0)
             Messages::info(
@@ -86,7 +87,7 @@ void saveBookFormFile(QWidget* parent, const QString& filter, const QString& def
                 QStringLiteral("文件“%1”已生成。其中 %2 个字符无法用GBK编码，已写成“?”。")
                     .arg(QDir::toNativeSeparators(fileName))
                     .arg(written.replaced));
-    } catch (const FileError& e) {
+    } catch (const ReportOutputError& e) {
         Messages::error(QStringLiteral("错误提示"), e.text());
     }
 }

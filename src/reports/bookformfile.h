@@ -2,9 +2,9 @@
 
 #include <QString>
 #include <functional>
-#include <stdexcept>
 
 #include "data/sqltext.h"
+#include "reports/reportjob.h"
 
 class QWidget;
 
@@ -12,27 +12,12 @@ class QWidget;
 // in GBK with CR LF line ends, no header and no trailer.
 class BookFormFile {
 public:
-    struct Written {
-        int entries = 0;
-        int replaced = 0;  // characters GBK lacks, written as "?"
-    };
-
     // Writes the entries of selection to fileName, replacing a file of that
     // name only once every entry is written: a failure leaves no file behind
-    // (and an older file of that name as it was). Throws FileError or DbError.
-    static Written write(const QString& fileName, const SqlText& selection);
-};
-
-// A file that could not be created or written; the text names the file and
-// the reason.
-class FileError : public std::runtime_error {
-public:
-    explicit FileError(const QString& message)
-        : std::runtime_error(message.toStdString()), text_(message) {}
-    QString text() const { return text_; }
-
-private:
-    QString text_;
+    // (and an older file of that name as it was). Gives the entries written
+    // (details) and the characters GBK lacks (replaced). Throws
+    // ReportOutputError, naming the file and the reason, or DbError.
+    static ReportWritten write(const QString& fileName, const SqlText& selection);
 };
 
 // The name chosen in the save dialog, checked and completed: surrounding

@@ -31,6 +31,7 @@ struct ReportJob {
 struct ReportWritten {
     int pages = 0;
     int details = 0;
+    int replaced = 0;  // a text file: characters its code page lacks, written as "?"
 };
 
 // A file or device the report could not be written to.

@@ -425,8 +425,8 @@ void TestBookForm::fileBytes() {
     addProgramme(12, 3, QStringLiteral("㐀外"), 5, QString(), kNullText);
 
     const QString path = world->dir() + QStringLiteral("/目录.txt");
-    const BookFormFile::Written written = BookFormFile::write(path, selection({}, QString()));
-    QCOMPARE(written.entries, 2);
+    const ReportWritten written = BookFormFile::write(path, selection({}, QString()));
+    QCOMPARE(written.details, 2);
     QCOMPARE(written.replaced, 1);
 
     // Entry 11, then 12: lines 1-7 each, CR LF throughout, GBK.
@@ -505,11 +505,11 @@ void TestBookForm::dateRangeCoversWholeDays() {
                  kNullText, 1, 1.0, 1, kNullText, kNullText, kNullText, at(when), QVariant("x")});
     const QString path = world->dir() + QStringLiteral("/day.txt");
     const QDate day(2002, 5, 17);
-    QCOMPARE(BookFormFile::write(path, selection({day, day}, QString())).entries, 2);
+    QCOMPARE(BookFormFile::write(path, selection({day, day}, QString())).details, 2);
     QCOMPARE(
-        BookFormFile::write(path, selection({day, day}, QStringLiteral("bm_jiezhi=2"))).entries, 1);
+        BookFormFile::write(path, selection({day, day}, QStringLiteral("bm_jiezhi=2"))).details, 1);
     QVERIFY(readFile(path).startsWith("3\r\n"));
-    QCOMPARE(BookFormFile::write(path, selection({}, QString())).entries, 4);
+    QCOMPARE(BookFormFile::write(path, selection({}, QString())).details, 4);
 }
 
 void TestBookForm::failedWriteLeavesNoFile_data() {
@@ -539,7 +539,7 @@ void TestBookForm::unwritableFileIsNamed() {
     try {
         BookFormFile::write(path, selection({}, QString()));
         QFAIL("a file in a missing folder was written");
-    } catch (const FileError& e) {
+    } catch (const ReportOutputError& e) {
         QVERIFY2(e.text().contains(QDir::toNativeSeparators(path)), qPrintable(e.text()));
     }
     QVERIFY(!QFile::exists(path));
