@@ -250,6 +250,8 @@ void TMediaMain::connectCommands() {
     on("tbtYingYinF", viewOnly);
     on("ms_printqd", [this] { openInventoryPrint(this); });
     on("N11", [this] { openInventoryPrint(this); });
+    on("ms_printml", [this] { openBookFormPrint(this); });
+    on("N13", [this] { openBookFormPrint(this); });
     on("ms_geren", [this] { openWorkloadPrint(this); });
     on("mw_yyleibie", [this] { openMediaTypes(this); });
     on("w_canshu", [this] { openParameters(this); });

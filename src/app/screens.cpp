@@ -7,8 +7,11 @@
 #include "catalogue/jiezhi.h"
 #include "catalogue/mediaman.h"
 #include "core/modal.h"
+#include "reports/bookformfile.h"
 #include "reports/mediaqd.h"
 #include "reports/mediaqdp.h"
+#include "reports/mediasb.h"
+#include "reports/mediasbp.h"
 #include "reports/userworkp.h"
 
 namespace {
@@ -21,7 +24,11 @@ void openModal(QWidget* owner) {
 
 void openCatalogue(QWidget* owner) {
     TMediaMan::setListReports(
-        {[](QWidget* screen) { ReportOutput::preview(screen, TMediaQD::create()); }});
+        {[](QWidget* screen) { ReportOutput::preview(screen, TMediaQD::create()); },
+         [](QWidget* screen) { ReportOutput::preview(screen, TMediaSB::create()); },
+         [](QWidget* screen, const std::function<void()>& handOver) {
+             saveBookFormFile(screen, QStringLiteral("*.txt"), QStringLiteral("txt"), handOver);
+         }});
     openModal<TMediaMan>(owner);
 }
 void openMediaTypes(QWidget* owner) {
@@ -35,6 +42,9 @@ void openUsers(QWidget* owner) {
 }
 void openInventoryPrint(QWidget* owner) {
     openModal<TMediaQDP>(owner);
+}
+void openBookFormPrint(QWidget* owner) {
+    openModal<TMediaSBP>(owner);
 }
 void openWorkloadPrint(QWidget* owner) {
     openModal<TUserWorkP>(owner);

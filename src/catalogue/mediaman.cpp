@@ -534,20 +534,28 @@ bool TMediaMan::paperNotice() {
     return true;
 }
 
-void TMediaMan::btPrintQDClick() {
-    if (!paperNotice() || !listReports().inventory) return;
+// The reports select what the list shows: no date range, the list's condition.
+void TMediaMan::handOverList() {
     globals().reportBegin = QDate();
     globals().reportEnd = QDate();
     globals().handOver = condition_;
+}
+
+void TMediaMan::btPrintQDClick() {
+    if (!paperNotice() || !listReports().inventory) return;
+    handOverList();
     listReports().inventory(this);
 }
 
 void TMediaMan::btPrintSBClick() {
-    paperNotice();
+    if (!paperNotice() || !listReports().bookForm) return;
+    handOverList();
+    guard([this] { listReports().bookForm(this); });
 }
 
 void TMediaMan::btFileSBClick() {
-    paperNotice();
+    if (!readOnly_ || qrMain_->isEmpty() || !listReports().bookFormFile) return;
+    guard([this] { listReports().bookFormFile(this, [this] { handOverList(); }); });
 }
 
 DuplicateCheckState TMediaMan::duplicateState() const {

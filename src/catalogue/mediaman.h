@@ -38,6 +38,10 @@ public:
     // screen the way to open each for the listed items.
     struct ListReports {
         std::function<void(QWidget* owner)> inventory;
+        std::function<void(QWidget* owner)> bookForm;
+        // The book-form text file: asks for the file name, then calls
+        // handOver (which sets the selection) and writes the file.
+        std::function<void(QWidget* owner, const std::function<void()>& handOver)> bookFormFile;
     };
     static void setListReports(ListReports reports);
 
@@ -90,6 +94,7 @@ private:
     DuplicateCheckState duplicateState() const;
     FastField fastField() const;
     bool paperNotice();
+    void handOverList();
     bool handleKeyPress(QObject* watched, QKeyEvent* key);
     void handleKeyRelease(QKeyEvent* key);
 

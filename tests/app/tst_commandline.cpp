@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QUrl>
 
@@ -21,6 +22,8 @@ private slots:
     void writesReports();
     void badArguments_data();
     void badArguments();
+    void bookForm_data();
+    void bookForm();
     void failuresLeaveNoFile_data();
     void failuresLeaveNoFile();
 
@@ -181,6 +184,45 @@ void TestCommandLine::badArguments() {
     QVERIFY(err_.contains("--help"));
     QVERIFY(out_.isEmpty());
     QVERIFY(!QFile::exists(file));
+}
+
+void TestCommandLine::bookForm_data() {
+    addBackendRows();
+}
+
+void TestCommandLine::bookForm() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    prepareDatabase(backend);
+    {
+        TLibDM dm;
+        execDirect("update lib_bianma set bm_summaary='㐀' where bm_code=1");
+    }
+    const QString text = world_->dir() + "/书本式目录.txt";
+    QCOMPARE(run({"report", "bookform", "--text", text}), 0);
+    QVERIFY2(
+        out_.startsWith("bookform: 4 entries written to " + QFileInfo(text).absoluteFilePath() +
+                        "; 1 characters GBK lacks written as \"?\"\n"),
+        qPrintable(out_));
+    QFile file(text);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith(" \r\n\xc1\xba\xd7\xa3\xa3\xbb -  \r\n"));  // 梁祝；
+    QCOMPARE(run({"report", "bookform", "--type", "5", "--text", text}), 0);
+    QVERIFY2(out_.startsWith("bookform: 2 entries written"), qPrintable(out_));
+
+    const QString pdf = world_->dir() + "/书本式目录.pdf";
+    QCOMPARE(
+        run({"report", "bookform", "--pdf", pdf, "--from", "2002-05-01", "--to", "2002-05-17"}), 0);
+    QVERIFY2(out_.startsWith("bookform: 2 items, 1 pages written to "), qPrintable(out_));
+    QVERIFY(err_.isEmpty());
+
+    const QString nowhere = world_->dir() + "/no/such/folder/目录.txt";
+    QCOMPARE(run({"report", "bookform", "--text", nowhere}), 1);
+    QVERIFY2(err_.contains("目录.txt"), qPrintable(err_));
+    QCOMPARE(run({"report", "bookform", "--text", text, "--where", "no_such_column=1"}), 1);
+    QVERIFY2(err_.contains("no_such_column"), qPrintable(err_));
+    QVERIFY(out_.isEmpty());
+    QVERIFY(QDir(world_->dir()).entryList({"*.txt.*"}, QDir::Files).isEmpty());
 }
 
 void TestCommandLine::failuresLeaveNoFile_data() {

@@ -166,6 +166,7 @@ void TestMediaMan::init() {
 }
 
 void TestMediaMan::cleanup() {
+    TMediaMan::setListReports({});
     screen_.reset();
     world_.reset();
 }
@@ -982,22 +983,56 @@ void TestMediaMan::deleteItem() {
 void TestMediaMan::listReportsAtEndOfList() {
     openDatabase();
     openScreen(true);
+    // What each report would be given: the hand-over text and the range.
+    QStringList opened;
+    const auto record = [&opened](const QString& report) {
+        opened << report + QLatin1Char(':') + globals().handOver +
+                      (globals().reportBegin.isNull() ? QString() : QStringLiteral(" dated"));
+    };
+    TMediaMan::setListReports({[&record](QWidget*) { record(QStringLiteral("inventory")); },
+                               [&record](QWidget*) { record(QStringLiteral("bookForm")); },
+                               [&opened, &record](QWidget*, const std::function<void()>& handOver) {
+                                   opened << QStringLiteral("file name asked");
+                                   handOver();
+                                   record(QStringLiteral("bookFormFile"));
+                               }});
+    globals().reportBegin = QDate(2002, 5, 1);
     const QString paper = QStringLiteral("请准备好打印机，纸大小为【A4】打印纸");
     ScriptedMessages& messages = world_->messages();
-    // Where the list's cursor stands does not matter, past its last row included.
-    for (const char* report : {"btPrintQD", "btPrintSB", "btFileSB"}) {
+    // Where the list's cursor stands does not matter, past its last row included;
+    // the file needs no paper.
+    const struct {
+        const char* button;
+        QString opens;
+        bool paperNotice;
+    } reports[] = {{"btPrintQD", "inventory:", true},
+                   {"btPrintSB", "bookForm:", true},
+                   {"btFileSB", "bookFormFile:", false}};
+    for (const auto& report : reports) {
         messages.clear();
+        opened.clear();
         for (const char* move : {"btFirst", "btLast", "btNext", "btPre"}) {
             click(move);
-            click(report);
+            click(report.button);
         }
-        QCOMPARE(messages.texts(), QStringList({paper, paper, paper, paper}));
+        QCOMPARE(messages.texts().size(), report.paperNotice ? 4 : 0);
+        QCOMPARE(opened.count(report.opens), 4);
     }
+    // A fast search's condition goes with the reports; an empty list opens nothing.
+    w<QRadioButton>("rbName")->click();
+    w<QLineEdit>("edInput")->setText(QStringLiteral("红楼"));
+    click("btFastSelect");
+    opened.clear();
+    click("btPrintSB");
+    QCOMPARE(opened.size(), 1);
+    QVERIFY2(opened.first().startsWith(QStringLiteral("bookForm:bm_")), qPrintable(opened.first()));
     messages.clear();
+    opened.clear();
     w<QLineEdit>("edInput")->setText(QStringLiteral("nothing"));
     click("btFastSelect");
-    click("btPrintQD");
+    for (const char* button : {"btPrintQD", "btPrintSB", "btFileSB"}) click(button);
     QVERIFY(messages.shown.isEmpty());
+    QVERIFY(opened.isEmpty());
 }
 
 void TestMediaMan::programmeListHandOver_data() {
