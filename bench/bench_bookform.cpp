@@ -7,6 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -20,6 +22,7 @@
 #include "reports/bookform.h"
 #include "reports/bookformfile.h"
 #include "reports/mediasb.h"
+#include "reports/mediasbp.h"
 
 namespace {
 
@@ -78,12 +81,25 @@ void writeScript(const QString& path) {
     while (codes.next()) script.write(programmes.arg(codes.value(0).toLongLong()).toUtf8() + ";\n");
 }
 
+// A picture of the print dialog after a refresh of all dates, for looking at it.
+void takeShot(const QString& folder) {
+    TMediaSBP dialog;
+    dialog.show();
+    dialog.rdbAllDate->click();
+    dialog.btRefresh->click();
+    QApplication::processEvents();
+    dialog.grab().save(folder + QStringLiteral("/bookform-dialog.png"));
+    dialog.rsbSelDate->click();
+    QApplication::processEvents();
+    dialog.grab().save(folder + QStringLiteral("/bookform-dialog-period.png"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (app.arguments().size() < 2) {
-        QTextStream(stderr) << "usage: bench_bookform FILE\n";
+        QTextStream(stderr) << "usage: bench_bookform FILE [--shots FOLDER]\n";
         return 2;
     }
     const QString file = app.arguments().at(1);
@@ -99,6 +115,10 @@ int main(int argc, char** argv) {
         QStringLiteral("select (select count(*) from lib_bianma),"
                        "(select count(*) from lib_jiemu)"));
     count.next();
+    if (app.arguments().size() > 3 && app.arguments().at(2) == QLatin1String("--shots")) {
+        takeShot(app.arguments().at(3));
+        return 0;
+    }
     QTextStream(stdout) << "items: " << count.value(0).toInt()
                         << ", programmes: " << count.value(1).toInt() << ", median of " << kRuns
                         << " runs\n";
