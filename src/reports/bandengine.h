@@ -131,6 +131,9 @@ struct BandReport {
     bool lastPageFooter = true;
     // Rows with the same key (consecutive) form a group; none: no groups.
     std::function<QString(const RowSource&)> groupKey;
+    // Rows that carry on the detail of the row before them (the rest of a
+    // memo too long for one page): laid out as details, not counted as one.
+    std::function<bool(const RowSource&)> continuation;
 
     // A running sum of whole numbers (counts, cents) over the details,
     // restarting with every group.

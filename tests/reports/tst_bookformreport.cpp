@@ -78,11 +78,13 @@ QList<BookForm::Programme> programmesOf(qint64 code) {
 
 ReportDocument layout(const QVector<QVariantList>& rows,
                       const TMediaSB::ProgrammeReader& programmes = programmesOf) {
+    const PageFormat a4;
     return layoutDocument(
         TMediaSB::design(QStringLiteral("澜驿中学"),
-                         QStringLiteral("编目日期：2002-05-01到2002-05-31"), programmes),
-        std::make_unique<MemoryRows>(kColumns, rows), PageFormat(),
-        QDateTime(QDate(2002, 5, 17), QTime(8, 30)));
+                         QStringLiteral("编目日期：2002-05-01到2002-05-31")),
+        std::make_unique<TMediaSB::EntryRows>(std::make_unique<MemoryRows>(kColumns, rows),
+                                              programmes, TMediaSB::memoLinesPerPage(a4)),
+        a4, QDateTime(QDate(2002, 5, 17), QTime(8, 30)));
 }
 
 const ReportItem* find(const ReportPage& page, const QString& text) {
@@ -165,9 +167,10 @@ void TestBookFormReport::detailPositions() {
 }
 
 void TestBookFormReport::longProgrammeListGrowsTheDetail() {
-    const auto many = [](qint64) {
+    // 30 programmes fit on a page with their entry; 130 go on over the next pages.
+    const auto many = [](qint64 code) {
         QList<BookForm::Programme> list;
-        for (int i = 1; i <= 30; ++i)
+        for (int i = 1; i <= (code == 3 ? 130 : 30); ++i)
             list << BookForm::Programme{QStringLiteral("第%1集").arg(i), 25, QVariant(),
                                         QVariant()};
         return list;
@@ -176,17 +179,26 @@ void TestBookFormReport::longProgrammeListGrowsTheDetail() {
     for (int code = 1; code <= 4; ++code)
         rows << row(code, QStringLiteral("录像带"), QStringLiteral("题名%1").arg(code));
     const ReportDocument doc = layout(rows, many);
-    QVERIFY(doc.pages.size() >= 2);
+    QVERIFY(doc.pages.size() >= 4);
     for (const ReportPage& page : doc.pages) {
         QVERIFY(page.findText(QStringLiteral("影音资料目录")));
-        QVERIFY(page.findText(QStringLiteral("第%1页").arg(page.number)));
-        // Every programme line of an entry is on the page of its entry, above the footer.
+        const ReportItem* footer = page.findText(QStringLiteral("第%1页").arg(page.number));
+        QVERIFY(footer);
+        // Nothing runs into the page footer or off the paper.
         for (const ReportItem& item : page.items)
-            QVERIFY2(item.rect.bottom() <= 297 - 10 + 1e-6, qPrintable(item.text));
+            if (item.rect.top() < footer->rect.top() - 1)
+                QVERIFY2(item.rect.bottom() <= footer->rect.top() - 0.5, qPrintable(item.text));
     }
+    const QStringList texts = doc.texts();
     // The group header is not repeated at the top of a continuation page.
-    QCOMPARE(doc.texts().count(QStringLiteral("类别：")), 1);
-    QCOMPARE(doc.texts().count(QStringLiteral("   30.第30集[25']")), 4);
+    QCOMPARE(texts.count(QStringLiteral("类别：")), 1);
+    QCOMPARE(texts.count(QStringLiteral("   30.第30集[25']")), 4);
+    QCOMPARE(texts.count(QStringLiteral("   130.第130集[25']")), 1);
+    QCOMPARE(texts.count(QStringLiteral("题名3；作者 - 出版社 2002")), 1);
+    // An entry carried over pages counts once.
+    QCOMPARE(doc.detailCount, 4);
+    QCOMPARE(texts.mid(texts.indexOf(QStringLiteral("共计")), 3),
+             (QStringList{QStringLiteral("共计"), QStringLiteral("4"), QStringLiteral("条")}));
 }
 
 void TestBookFormReport::emptyReport() {
