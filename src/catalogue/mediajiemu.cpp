@@ -111,11 +111,10 @@ void TMediaJieMu::openList() {
     const SqlText statement = listSql(itemCode_);
     QSqlQuery query(TLibDM::LibDB());
     if (!query.exec(TLibDM::dialect().rewrite(statement.text()))) {
-        const QSqlError e = query.lastError();
+        const DbError refused = DbError::from(query.lastError());
         qrList->clear();
         layoutGrid();
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
-                      e.nativeErrorCode());
+        throw refused;
     }
     qrList->setQuery(std::move(query));
     while (qrList->canFetchMore()) qrList->fetchMore();

@@ -232,9 +232,9 @@ void TMediaMan::FillAllValue(const QString& codeText) {
     qrJieMu_->setQuery(TLibDM::dialect().rewrite(programmesSql(displayedCode_).text()),
                        TLibDM::LibDB());
     if (qrJieMu_->lastError().isValid()) {
-        const QSqlError e = qrJieMu_->lastError();
+        const DbError refused = DbError::from(qrJieMu_->lastError());
         qrJieMu_->clear();
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        throw refused;
     }
     qrJieMu_->setHeaderData(0, Qt::Horizontal, QStringLiteral("标题"));
     qrJieMu_->setHeaderData(1, Qt::Horizontal, QStringLiteral("片长(分钟)"));
