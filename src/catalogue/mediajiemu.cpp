@@ -13,6 +13,7 @@
 #include "core/flash.h"
 #include "core/globals.h"
 #include "core/guard.h"
+#include "core/handover.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "data/libdm.h"
@@ -81,7 +82,7 @@ TMediaJieMu::TMediaJieMu(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
 TMediaJieMu::~TMediaJieMu() = default;
 
 void TMediaJieMu::FormCreate() {
-    const Opening opening = parseOpening(globals().handOver);
+    const auto opening = HandOver::readProgrammeListOpening(globals().handOver);
     globals().handOver.clear();
     itemCode_ = opening.itemCode;
     readOnly_ = opening.readOnly;

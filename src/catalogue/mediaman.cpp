@@ -17,6 +17,7 @@
 #include "core/flash.h"
 #include "core/globals.h"
 #include "core/guard.h"
+#include "core/handover.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "core/modal.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-const QString kViewOnly = QStringLiteral("VIEWONLY");
 const QString kPrompt = QStringLiteral("提示信息");
 
 // Standard numbers and call numbers are kept in capitals.
@@ -130,7 +130,7 @@ void TMediaMan::FormCreate() {
     readOnly_ = false;
     adding_ = false;
     setWindowTitle(QStringLiteral("影音资料管理"));
-    if (globals().handOver == kViewOnly) {
+    if (HandOver::catalogueViewOnly(globals().handOver)) {
         readOnly_ = true;
         ui->btCopy->hide();
         setWindowTitle(QStringLiteral("影音资料查询"));
@@ -447,7 +447,7 @@ void TMediaMan::btSearchClick() {
         TSearch dialog(this);
         Modal::show(dialog);
     }
-    const QString condition = globals().handOver;
+    const QString condition = HandOver::queryCondition(globals().handOver);
     guard([this, &condition] { reloadList(ListReload::QueryBuilder, condition); });
     globals().handOver.clear();
 }
@@ -518,8 +518,7 @@ void TMediaMan::btManListClick() {
     const int row = currentRow();
     if (row < 0) return;
     const QString code = QString::number(qrMain_->code(row));
-    globals().handOver =
-        (readOnly_ ? kViewOnly : QString()) + code + QLatin1Char(':') + qrMain_->title(row);
+    globals().handOver = HandOver::programmeListOpening({code, qrMain_->title(row), readOnly_});
     {
         TMediaJieMu programmes(this);
         Modal::show(programmes);
