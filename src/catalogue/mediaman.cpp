@@ -158,15 +158,7 @@ void TMediaMan::FormCreate() {
 }
 
 void TMediaMan::fillMediaTypes() {
-    Query q;
-    q.setSql(
-        SqlText{QStringLiteral("select * from lib_jiezhilx "), QStringLiteral("order by jz_id")});
-    q.open();
-    QStringList entries;
-    for (; !q.eof(); q.next())
-        entries << mediaTypeEntry(q.value(QStringLiteral("jz_id")),
-                                  q.text(QStringLiteral("jz_type")));
-    q.close();
+    const QStringList entries = readMediaTypeEntries();
     ui->bm_jiezhi->clear();
     ui->bm_jiezhi->addItems(entries);
     ui->bm_jiezhi->setCurrentIndex(-1);
@@ -205,25 +197,22 @@ void TMediaMan::FillAllValue(const QString& codeText) {
         qrJieMu_->clear();
         return;
     }
-    Query q;
-    q.setSql(itemSql(codeText));
-    q.open();
-    const char* const columns[] = {"bm_bookid",  "bm_name",  "bm_bookno",  "bm_author",
-                                   "bm_publish", "bm_pdate", "bm_subject", "bm_link"};
-    for (int i = 0; i < 8; ++i) texts[i]->setText(q.text(QLatin1String(columns[i])));
-    ui->bm_summaary->setPlainText(q.text(QStringLiteral("bm_summaary")));
-    ui->bm_number->setText(QString::number(q.value(QStringLiteral("bm_number")).toLongLong()));
-    ui->bm_price->setText(shownPrice(q.value(QStringLiteral("bm_price"))));
-    ui->bm_long->setText(QString::number(q.value(QStringLiteral("bm_long")).toLongLong()));
+    const StoredItem item = readItem(codeText);
+    const MediaRecord& shown = item.shown;
+    const QString* const values[] = {&shown.bookid,  &shown.name,  &shown.bookno,  &shown.author,
+                                     &shown.publish, &shown.pdate, &shown.subject, &shown.link};
+    for (int i = 0; i < 8; ++i) texts[i]->setText(*values[i]);
+    ui->bm_summaary->setPlainText(shown.summary);
+    ui->bm_number->setText(shown.number);
+    ui->bm_price->setText(shown.price);
+    ui->bm_long->setText(shown.runningTime);
     QStringList entries;
     for (int i = 0; i < ui->bm_jiezhi->count(); ++i) entries << ui->bm_jiezhi->itemText(i);
-    const int entry = mediaTypeIndex(entries, q.value(QStringLiteral("bm_jiezhi")));
+    const int entry = mediaTypeIndex(entries, item.typeCode);
     if (entry >= 0) ui->bm_jiezhi->setCurrentIndex(entry);
-    ui->ls_optusr->setText(q.text(QStringLiteral("bm_user")));
-    ui->ls_optdate->setText(shownTimestamp(q.value(QStringLiteral("bm_date"))));
-    const QVariant code = q.value(QStringLiteral("bm_code"));
-    displayedCode_ = code.isNull() ? QString() : QString::number(code.toLongLong());
-    q.close();
+    ui->ls_optusr->setText(item.cataloguer);
+    ui->ls_optdate->setText(item.catalogued);
+    displayedCode_ = item.code;
 
     if (displayedCode_.isEmpty()) {
         qrJieMu_->clear();
@@ -569,13 +558,7 @@ void TMediaMan::bm_nameExit() {
 }
 
 void TMediaMan::checkDuplicate(const QString& column, const QString& value) {
-    Query q;
-    q.setSql(duplicateCountSql(column, value));
-    q.open();
-    const QVariant found = q.value(QStringLiteral("iNum"));
-    const qlonglong count = found.isNull() ? -1 : found.toLongLong();
-    q.close();
-    if (count <= 0) return;
+    if (countDuplicates(column, value) <= 0) return;
     cancelEdit();
     ui->lbMess->show();
     reloadList(ListReload::Duplicate, duplicateCondition(column, value));
