@@ -173,7 +173,6 @@ int TMediaMan::currentRow() const {
 
 // The record panel always shows the list's current item.
 void TMediaMan::qrMainAfterScroll(int row) {
-    atEnd_ = false;
     guard([this, row] {
         const QVariant code = row < 0 ? QVariant() : qrMain_->data(qrMain_->index(row, 0));
         FillAllValue(code.isNull() ? QString() : QString::number(code.toLongLong()));
@@ -234,7 +233,6 @@ void TMediaMan::FillAllValue(const QString& codeText) {
 void TMediaMan::reloadList(ListReload cause, const QString& given, int savedCode) {
     const ListPlan plan = planListReload(cause, condition_, given, savedCode);
     condition_ = plan.remembered;
-    atEnd_ = false;
     try {
         qrMain_->reload(itemListSql(plan.conditionLine));
     } catch (const DbError&) {
@@ -474,33 +472,23 @@ void TMediaMan::ckbMoreClick() {
 
 void TMediaMan::btFirstClick() {
     if (!qrMain_->isEmpty()) moveTo(0);
-    atEnd_ = false;
 }
 
 void TMediaMan::btPreClick() {
     const int row = currentRow();
     if (row > 0) moveTo(row - 1);
-    atEnd_ = false;
 }
 
 void TMediaMan::btNextClick() {
     const int row = currentRow();
     if (row < 0) return;
     if (row + 1 >= qrMain_->rowCount() && qrMain_->canFetchMore()) qrMain_->fetchMore();
-    if (row + 1 < qrMain_->rowCount())
-        moveTo(row + 1);
-    else
-        atEnd_ = true;
+    if (row + 1 < qrMain_->rowCount()) moveTo(row + 1);
 }
 
 void TMediaMan::btLastClick() {
     const int last = qrMain_->fetchAllRows();
     if (last >= 0) moveTo(last);
-    atEnd_ = true;
-}
-
-bool TMediaMan::listAtEnd() const {
-    return qrMain_->isEmpty() || atEnd_;
 }
 
 void TMediaMan::btManListClick() {
@@ -515,15 +503,31 @@ void TMediaMan::btManListClick() {
     guard([this, &code] { FillAllValue(code); });
 }
 
-// The list reports print what the list shows; the reports themselves come
-// later, so for now the paper notice is all they do.
-void TMediaMan::paperNotice() {
-    if (!readOnly_ || listAtEnd()) return;
+namespace {
+TMediaMan::ListReports& listReports() {
+    static TMediaMan::ListReports reports;
+    return reports;
+}
+}  // namespace
+
+void TMediaMan::setListReports(ListReports reports) {
+    listReports() = std::move(reports);
+}
+
+// The list reports print what the list shows, whatever row is current; with
+// nothing listed they do nothing.
+bool TMediaMan::paperNotice() {
+    if (!readOnly_ || qrMain_->isEmpty()) return false;
     Messages::info(kPrompt, QStringLiteral("请准备好打印机，纸大小为【A4】打印纸"));
+    return true;
 }
 
 void TMediaMan::btPrintQDClick() {
-    paperNotice();
+    if (!paperNotice() || !listReports().inventory) return;
+    globals().reportBegin = QDate();
+    globals().reportEnd = QDate();
+    globals().handOver = condition_;
+    listReports().inventory(this);
 }
 
 void TMediaMan::btPrintSBClick() {

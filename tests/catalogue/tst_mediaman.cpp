@@ -964,23 +964,14 @@ void TestMediaMan::listReportsAtEndOfList() {
     openScreen(true);
     const QString paper = QStringLiteral("请准备好打印机，纸大小为【A4】打印纸");
     ScriptedMessages& messages = world_->messages();
+    // Where the list's cursor stands does not matter, past its last row included.
     for (const char* report : {"btPrintQD", "btPrintSB", "btFileSB"}) {
         messages.clear();
-        click("btFirst");
-        click(report);
-        QCOMPARE(messages.texts(), QStringList{paper});
-        click("btLast");
-        click(report);
-        QCOMPARE(messages.texts(), QStringList{paper});
-        click("btPre");
-        click(report);
-        QCOMPARE(messages.texts(), QStringList({paper, paper}));
-        click("btNext");
-        click(report);
-        QCOMPARE(messages.texts().size(), 3);
-        click("btNext");  // on the last row: now at the end
-        click(report);
-        QCOMPARE(messages.texts().size(), 3);
+        for (const char* move : {"btFirst", "btLast", "btNext", "btPre"}) {
+            click(move);
+            click(report);
+        }
+        QCOMPARE(messages.texts(), QStringList({paper, paper, paper, paper}));
     }
     messages.clear();
     w<QLineEdit>("edInput")->setText(QStringLiteral("nothing"));
