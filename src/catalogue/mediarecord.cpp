@@ -1,6 +1,7 @@
 #include "catalogue/mediarecord.h"
 
 #include <QDateTime>
+#include <QSqlRecord>
 
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -100,6 +101,29 @@ SqlText itemSql(const QString& codeText) {
                    QStringLiteral("where bm_code=") + codeText};
 }
 
+SqlText itemForUpdateSql(int code, Dialect::Kind dialect) {
+    const QString where = QStringLiteral("where bm_code=") + QString::number(code);
+    switch (dialect) {
+        case Dialect::Kind::Postgres:
+            return SqlText{QStringLiteral("select * from lib_bianma"), where,
+                           QStringLiteral("for update")};
+        case Dialect::Kind::TransactSql:
+            return SqlText{QStringLiteral("select * from lib_bianma with (updlock, rowlock)"),
+                           where};
+        case Dialect::Kind::Sqlite:
+            break;
+    }
+    // SQLite: the transaction's first write fails if another one wrote since its read.
+    return SqlText{QStringLiteral("select * from lib_bianma"), where};
+}
+
+QStringList itemState(const QSqlRecord& row) {
+    QStringList state;
+    for (int i = 0; i < row.count(); ++i)
+        state << (row.isNull(i) ? QStringLiteral("<null>") : row.value(i).toString());
+    return state;
+}
+
 SqlText programmesSql(const QString& codeText) {
     return SqlText{QStringLiteral("select jm_title,jm_long "), QStringLiteral("from lib_jiemu "),
                    QStringLiteral("where jm_code = ") + codeText + QStringLiteral(" "),
@@ -133,7 +157,7 @@ std::optional<int> allocateItemCode() {
     while (true) {
         try {
             return GetMaxBianMaID();
-        } catch (const DbError&) {
+        } catch (const CounterLockedError&) {
             const auto answer = Messages::ask(
                 {QStringLiteral("信息提示"), QString::fromUtf8(kCounterLocked),
                  QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok});
