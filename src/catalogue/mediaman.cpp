@@ -38,7 +38,7 @@ class UpperCaseValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
-        input = input.toUpper();
+        input = withoutControlCharacters(input).toUpper();
         return Acceptable;
     }
 };
@@ -120,6 +120,8 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
 
     FormCreate();
     applyInputMethodRuleToAll(this);
+    // The fast-search box takes as much as the widest column it searches.
+    ui->edInput->setMaxLength(80);
     applyGbkLimits(this);
 }
 
