@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSqlError>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediajiemu.h"
@@ -37,7 +38,7 @@ class UpperCaseValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
-        input = input.toUpper();
+        input = withoutControlCharacters(input).toUpper();
         return Acceptable;
     }
 };
@@ -119,6 +120,8 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
 
     FormCreate();
     applyInputMethodRuleToAll(this);
+    // The fast-search box takes as much as the widest column it searches.
+    ui->edInput->setMaxLength(80);
     applyGbkLimits(this);
 }
 
@@ -193,6 +196,7 @@ void TMediaMan::FillAllValue(const QString& codeText) {
         ui->ls_optusr->setText(cataloguerText(globals().login));
         ui->ls_optdate->setText(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
         displayedCode_.clear();
+        shownState_.clear();
         qrJieMu_->clear();
         return;
     }
@@ -211,6 +215,7 @@ void TMediaMan::FillAllValue(const QString& codeText) {
     if (entry >= 0) ui->bm_jiezhi->setCurrentIndex(entry);
     ui->ls_optusr->setText(item.cataloguer);
     ui->ls_optdate->setText(item.catalogued);
+    shownState_ = item.state;
     displayedCode_ = item.code;
 
     if (displayedCode_.isEmpty()) {
@@ -373,28 +378,66 @@ void TMediaMan::save() {
         adding_ = adding;
     };
 
-    SqlText statement;
     int key = currentCode;
-    if (adding) {
-        const auto code = allocateItemCode();
-        if (!code) {
-            resumeEdit();
-            return;
-        }
-        newCode_ = *code;
-        key = newCode_;
-        statement = insertItemSql(values, newCode_, Clock::today(), globals().login);
-    } else {
-        statement = updateItemSql(values, currentCode);
-    }
     try {
-        execSql(statement);
+        if (adding) {
+            const auto code = allocateItemCode();
+            if (!code) {
+                resumeEdit();
+                return;
+            }
+            newCode_ = *code;
+            key = newCode_;
+            execSql(insertItemSql(values, newCode_, Clock::today(), globals().login));
+        } else {
+            switch (updateItem(values, currentCode)) {
+                case ItemUpdate::Written:
+                    break;
+                case ItemUpdate::DeletedMeanwhile:
+                    // The typed values stay; saving again stores them as a new item.
+                    resumeEdit();
+                    mode_ = EditMode::Copy;
+                    adding_ = true;
+                    Messages::info(kPrompt,
+                                   QStringLiteral("该记录已被其他工作站删除。您输入的内容"
+                                                  "仍在编辑中，再按“保存”将作为新记录保存。"));
+                    return;
+                case ItemUpdate::Dropped:
+                    cancelEdit();
+                    return;
+            }
+        }
     } catch (const DbError&) {
         resumeEdit();
         throw;
     }
     reloadList(ListReload::Save, QString(), key);
     adding_ = false;
+}
+
+// Writes the panel over the item unless another workstation deleted it since
+// it was shown, or changed it and the operator chooses to keep that change.
+TMediaMan::ItemUpdate TMediaMan::updateItem(const MediaValues& values, int code) {
+    {
+        Transaction check;
+        Query again;
+        again.setSql(itemForUpdateSql(code, TLibDM::dialect().kind()));
+        again.open();
+        if (again.isEmpty()) return ItemUpdate::DeletedMeanwhile;
+        if (itemState(again.raw().record()) == shownState_) {
+            again.close();
+            if (execSql(updateItemSql(values, code)) == 0) return ItemUpdate::DeletedMeanwhile;
+            check.commit();
+            return ItemUpdate::Written;
+        }
+    }
+    // No row stays held while the operator decides.
+    if (!Messages::question(kPrompt, QStringLiteral("此记录在您修改期间已被其他工作站修改。\n"
+                                                    "选“是”用您的修改覆盖它；选“否”放弃您的修改，"
+                                                    "显示其他工作站修改后的内容。")))
+        return ItemUpdate::Dropped;
+    return execSql(updateItemSql(values, code)) == 0 ? ItemUpdate::DeletedMeanwhile
+                                                     : ItemUpdate::Written;
 }
 
 void TMediaMan::btDeleteClick() {
