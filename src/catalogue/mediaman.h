@@ -79,6 +79,8 @@ private:
     void startModify();
     void cancelEdit();
     void save();
+    enum class ItemUpdate { Written, DeletedMeanwhile, Dropped };
+    ItemUpdate updateItem(const MediaValues& values, int code);
     void removeCurrent();
     MediaRecord typedRecord() const;
     void bm_bookidEnter();
@@ -101,6 +103,7 @@ private:
     EditMode mode_ = EditMode::Browse;
     QString condition_;  // the remembered condition limiting the list
     QString displayedCode_;
+    QStringList shownState_;  // the shown item's row as read, for Save in Modify mode
     QString bookidOnEntry_;
     QString nameOnEntry_;
     int newCode_ = 0;
