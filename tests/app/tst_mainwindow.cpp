@@ -39,7 +39,6 @@ private Q_SLOTS:
     void shortcutUnderDisabledMenuDoesNothing();
     void catalogueOpenModes_data();
     void catalogueOpenModes();
-    void bookFormCommands();
     void quitClosesWindow();
     void platformProgramStartedFromPath();
     void helpPageResolved();
@@ -359,18 +358,6 @@ void TestMainWindow::catalogueOpenModes() {
     answerLogins("op", "pw");
     TMediaMain window;
     QCOMPARE(catalogueModeAfter(window, command), mode);
-}
-
-void TestMainWindow::bookFormCommands() {
-    world->openDatabase();
-    addOperator({1000, 8000});
-    answerLogins("op", "pw");
-    TMediaMain window;
-    for (const char* command : {"ms_printml", "N13"}) {
-        shown.clear();
-        window.command(command)->trigger();
-        QCOMPARE(shown, QStringList{"TMediaSBP"});
-    }
 }
 
 void TestMainWindow::quitClosesWindow() {

@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -25,6 +26,7 @@ private slots:
     void printDialogsFromTheMainWindow_data();
     void printDialogsFromTheMainWindow();
     void catalogueListReportPrintsTheListedItems();
+    void catalogueBookFormOfTheListedItems();
 
 private:
     // Logs in as an operator with rights 1000 and 8000; other dialogs go to drive.
@@ -85,6 +87,10 @@ void TestReportCommands::printDialogsFromTheMainWindow_data() {
                                 << "TMediaQDP" << QStringList{"影音资料目录清单", "3"};
     QTest::newRow("N11") << "N11"
                          << "TMediaQDP" << QStringList{"影音资料目录清单", "3"};
+    QTest::newRow("ms_printml") << "ms_printml"
+                                << "TMediaSBP" << QStringList{"影音资料书本式目录", "3"};
+    QTest::newRow("N13") << "N13"
+                         << "TMediaSBP" << QStringList{"影音资料书本式目录", "3"};
     QTest::newRow("ms_geren") << "ms_geren"
                               << "TUserWorkP" << QStringList{"影音管理个人工作量统计表", "2"};
 }
@@ -119,6 +125,28 @@ void TestReportCommands::catalogueListReportPrintsTheListedItems() {
     window.command("ms_find")->trigger();
     QCOMPARE(previewed_, QStringList({"影音资料目录清单", "1"}));
     QVERIFY(!globals().reportBegin.isValid());
+}
+
+void TestReportCommands::catalogueBookFormOfTheListedItems() {
+    const QString chosen = world_->dir() + "/书本式目录";
+    FileDialogs::setSaveHandler([&](const QString&, const QString&) { return chosen; });
+    loginThen([](QDialog& screen) {
+        screen.findChild<QRadioButton*>("rbName")->click();
+        screen.findChild<QLineEdit*>("edInput")->setText("茶");
+        screen.findChild<QPushButton*>("btFastSelect")->click();
+        screen.findChild<QPushButton*>("btPrintSB")->click();
+        screen.findChild<QPushButton*>("btFileSB")->click();
+    });
+    TMediaMain window;
+    globals().reportBegin = QDate(2002, 5, 1);
+    window.command("ms_find")->trigger();
+    FileDialogs::setSaveHandler({});
+    QCOMPARE(previewed_, QStringList({"影音资料书本式目录", "1"}));
+    QVERIFY(!globals().reportBegin.isValid());
+    // The save dialog's default extension completes the name.
+    QFile file(chosen + ".txt");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith(" \r\n\xb2\xe8\xb9\xdd\xa3\xbb"));  // 茶馆；
 }
 
 QTEST_MAIN(TestReportCommands)
