@@ -62,6 +62,8 @@ QString backupSuccessMessage(const QString& file, const BackupCheck& check) {
 TBackUp::TBackUp(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TBackUp>()) {
     ui->setupUi(this);
     ui->lbNotice->hide();
+    // The file name follows the note's text directly, whatever the font.
+    ui->lbString->move(ui->Label6->x() + ui->Label6->sizeHint().width() + 4, ui->lbString->y());
     ui->edPath->installEventFilter(this);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TBackUp::BitBtn1Click);
     connect(ui->BitBtn3, &QPushButton::clicked, this, &QDialog::close);
