@@ -144,8 +144,8 @@ qint64 checkPostgresBackup(const QString& file) {
         return DbError(QStringLiteral("备份文件“%1”已损坏：%2").arg(file, why));
     };
     try {
-        const QByteArray contents =
-            runPgTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), file});
+        const QByteArray contents = runPgTool(
+            QStringLiteral("pg_restore"), {QStringLiteral("--list"), QStringLiteral("--"), file});
         if (!contents.contains(" TABLE DATA ") || !contents.contains(" lib_bianma "))
             throw broken(QStringLiteral("文件中没有影音资料表"));
         // Every table's data is read, so a file cut short anywhere fails; the
@@ -153,7 +153,8 @@ qint64 checkPostgresBackup(const QString& file) {
         qint64 items = 0;
         bool inItems = false;
         bool itemsEnded = false;
-        runPgTool(QStringLiteral("pg_restore"), {QStringLiteral("-f"), QStringLiteral("-"), file},
+        runPgTool(QStringLiteral("pg_restore"),
+                  {QStringLiteral("-f"), QStringLiteral("-"), QStringLiteral("--"), file},
                   QString(), [&](const QByteArray& line) {
                       if (inItems) {
                           if (line == "\\.") {
