@@ -127,15 +127,19 @@ TNotePad::TNotePad(QWidget* parent)
     auto* bar = new QHBoxLayout(ui->DBNavigator1);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(0);
-    const QList<std::pair<QString, QString>> moves{
-        {QStringLiteral("nbFirst"), QStringLiteral("|◀")},
-        {QStringLiteral("nbPrior"), QStringLiteral("◀")},
-        {QStringLiteral("nbNext"), QStringLiteral("▶")},
-        {QStringLiteral("nbLast"), QStringLiteral("▶|")}};
+    struct Move {
+        QString name, glyph, hint;
+    };
+    const QList<Move> moves{
+        {QStringLiteral("nbFirst"), QStringLiteral("|◀"), QStringLiteral("移动到表的第一条记录")},
+        {QStringLiteral("nbPrior"), QStringLiteral("◀"), QStringLiteral("移动到上一条记录")},
+        {QStringLiteral("nbNext"), QStringLiteral("▶"), QStringLiteral("移动到下一条记录")},
+        {QStringLiteral("nbLast"), QStringLiteral("▶|"), QStringLiteral("移动到表的最后一条记录")}};
     for (int i = 0; i < moves.size(); ++i) {
         auto* button = new QToolButton(ui->DBNavigator1);
-        button->setObjectName(moves[i].first);
-        button->setText(moves[i].second);
+        button->setObjectName(moves[i].name);
+        button->setText(moves[i].glyph);
+        button->setToolTip(moves[i].hint);
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         bar->addWidget(button);

@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 #include "admin/notepad.h"
 #include "catalogue/search.h"
@@ -278,8 +279,11 @@ void TestNotePad::modifyChangesOnlyTheText() {
     addNote(QStringLiteral("2026-12-04 08:00:00"), QStringLiteral("较新"), QStringLiteral("op1"));
     Screen s;
     QTableView* grid = s.control<QTableView>("DBGrid1");
-    grid->setCurrentIndex(grid->model()->index(1, 1));
+    QToolButton* next = s.control<QToolButton>("nbNext");
+    QVERIFY(!s.control<QToolButton>("nbPrior")->isEnabled());
+    next->click();
     QCOMPARE(s.memo(), QStringLiteral("较早"));
+    QVERIFY(!next->isEnabled());  // the last note
     s.click("btModi");
     QCOMPARE(s.memo(), QStringLiteral("较早"));
     QPlainTextEdit* memo = s.control<QPlainTextEdit>("memText");
