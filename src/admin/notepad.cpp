@@ -181,10 +181,9 @@ void TNotePad::openList(const SqlText& sql, int noteToShow) {
     };
     run(sql);
     if (qrMain->lastError().isValid()) {
-        const QSqlError e = qrMain->lastError();
+        const DbError refused = DbError::from(qrMain->lastError());
         if (!listSql_.isEmpty()) run(listSql_);
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
-                      e.nativeErrorCode());
+        throw refused;
     }
     listSql_ = sql;
     const int dateColumn = qrMain->record().indexOf(QStringLiteral("np_date"));

@@ -9,6 +9,9 @@
 #include "catalogue/jiezhi.h"
 #include "catalogue/mediaman.h"
 #include "core/modal.h"
+#include "reports/mediaqd.h"
+#include "reports/mediaqdp.h"
+#include "reports/userworkp.h"
 
 namespace {
 template <typename Screen>
@@ -19,6 +22,8 @@ void openModal(QWidget* owner) {
 }  // namespace
 
 void openCatalogue(QWidget* owner) {
+    TMediaMan::setListReports(
+        {[](QWidget* screen) { ReportOutput::preview(screen, TMediaQD::create()); }});
     openModal<TMediaMan>(owner);
 }
 void openMediaTypes(QWidget* owner) {
@@ -35,4 +40,10 @@ void openBackup(QWidget* owner) {
 }
 void openNotePad(QWidget* owner) {
     openModal<TNotePad>(owner);
+}
+void openInventoryPrint(QWidget* owner) {
+    openModal<TMediaQDP>(owner);
+}
+void openWorkloadPrint(QWidget* owner) {
+    openModal<TUserWorkP>(owner);
 }

@@ -9,8 +9,7 @@
 
 namespace {
 [[noreturn]] void fail(const QSqlQuery& q) {
-    const QSqlError e = q.lastError();
-    throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode());
+    throw DbError::from(q.lastError());
 }
 }  // namespace
 
@@ -38,6 +37,7 @@ void Query::open() {
 void Query::exec() {
     close();
     run(sql_.text());
+    rowsAffected_ = query_.numRowsAffected();
     query_.finish();
 }
 
@@ -101,8 +101,9 @@ void Query::execPrepared() {
     if (!query_.exec()) fail(query_);
 }
 
-void execSql(const SqlText& sql) {
+int execSql(const SqlText& sql) {
     Query q;
     q.setSql(sql);
     q.exec();
+    return q.rowsAffected();
 }

@@ -14,8 +14,7 @@
 namespace {
 
 [[noreturn]] void fail(const QSqlQuery& q) {
-    const QSqlError e = q.lastError();
-    throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode());
+    throw DbError::from(q.lastError());
 }
 
 qint64 liveItemCount(const QSqlDatabase& db) {
