@@ -1,8 +1,11 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QTextStream>
 #include <QWidget>
+#include <cstdio>
 
+#include "app/commandline.h"
 #include "app/dbpara.h"
 #include "app/mediamain.h"
 #include "core/globals.h"
@@ -36,6 +39,22 @@ void prepareApplication() {
 }
 
 int runProgram(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (CommandLine::isCommandLine(arguments)) {
+        // Batch work opens no window and needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Its stderr carries its own messages only, not the platform's notices.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                fprintf(stderr, "%s\n", qPrintable(text));
+        });
+        QApplication app(argc, argv);
+        prepareApplication();
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return CommandLine::run(app.arguments(), out, err);
+    }
     QApplication app(argc, argv);
     prepareApplication();
     const bool settingsOnly = app.arguments().contains(QStringLiteral("--connection-settings"));

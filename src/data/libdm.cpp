@@ -160,6 +160,16 @@ Dialect::Kind odbcDialect(QSqlDatabase& db) {
 
 TLibDM::TLibDM(QObject* parent) : QObject(parent) {
     LibDBBeforeConnect();
+    connectNamed();
+}
+
+TLibDM::TLibDM(QObject* parent, const QString& dataSourceName) : QObject(parent) {
+    LibDBBeforeConnect();
+    dataSourceName_ = dataSourceName.trimmed();
+    connectNamed();
+}
+
+void TLibDM::connectNamed() {
     const auto source = resolveDataSource(dataSourceName_);
     if (!source) throw DbError(QStringLiteral("数据源“%1”不存在").arg(dataSourceName_));
     connectTo(*source);
