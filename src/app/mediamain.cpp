@@ -250,6 +250,12 @@ void TMediaMain::connectCommands() {
     on("tbtYingYinF", viewOnly);
     on("mw_yyleibie", [this] { openMediaTypes(this); });
     on("w_canshu", [this] { openParameters(this); });
+    const auto labels = [this] { openSpineLabels(this); };
+    const auto cards = [this] { openCatalogueCards(this); };
+    on("ms_printbq", labels);
+    on("N14", labels);
+    on("ms_printkp", cards);
+    on("N15", cards);
     on("w_yonghu", users);
     on("tbtUser", users);
     on("h_help", [] { openHelpPage(); });

@@ -7,6 +7,8 @@
 #include "catalogue/jiezhi.h"
 #include "catalogue/mediaman.h"
 #include "core/modal.h"
+#include "reports/prtbookcard.h"
+#include "reports/prtnots.h"
 
 namespace {
 template <typename Screen>
@@ -27,4 +29,10 @@ void openParameters(QWidget* owner) {
 }
 void openUsers(QWidget* owner) {
     openModal<TUser>(owner);
+}
+void openSpineLabels(QWidget* owner) {
+    openModal<TPrtNoTS>(owner);
+}
+void openCatalogueCards(QWidget* owner) {
+    openModal<TPrtBookCard>(owner);
 }

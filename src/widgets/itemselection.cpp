@@ -5,6 +5,7 @@
 
 #include "core/gbk.h"
 #include "data/query.h"
+#include "widgets/reportrange.h"
 
 namespace ItemSelection {
 
@@ -126,14 +127,15 @@ SqlText selectionStatement(const Selection& selection) {
             return {QStringLiteral("select bm_code,bm_bookno,bm_name,bm_number,bm_bookid from "
                                    "lib_bianma "),
                     QStringLiteral("order by bm_bookno ")};
-        case Mode::Date:
-            return {QStringLiteral("select bm_code,bm_bookno,bm_name,bm_number,bm_date from "
-                                   "lib_bianma "),
-                    QStringLiteral("where bm_date>='%1' ")
-                        .arg(selection.begin.toString(QStringLiteral("yyyy-MM-dd"))),
-                    QStringLiteral("  and bm_date<'%1' ")
-                        .arg(selection.end.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))),
-                    QStringLiteral("order by bm_bookno ")};
+        case Mode::Date: {
+            SqlText sql{
+                QStringLiteral("select bm_code,bm_bookno,bm_name,bm_number,bm_date from "
+                               "lib_bianma ")};
+            for (const QString& line :
+                 dateLines({selection.begin, selection.end}, QStringLiteral("where ")))
+                sql << line;
+            return sql << QStringLiteral("order by bm_bookno ");
+        }
         case Mode::All:
         case Mode::Prefix:
             break;

@@ -39,6 +39,8 @@ private Q_SLOTS:
     void shortcutUnderDisabledMenuDoesNothing();
     void catalogueOpenModes_data();
     void catalogueOpenModes();
+    void labelAndCardCommands_data();
+    void labelAndCardCommands();
     void quitClosesWindow();
     void platformProgramStartedFromPath();
     void helpPageResolved();
@@ -358,6 +360,31 @@ void TestMainWindow::catalogueOpenModes() {
     answerLogins("op", "pw");
     TMediaMain window;
     QCOMPARE(catalogueModeAfter(window, command), mode);
+}
+
+void TestMainWindow::labelAndCardCommands_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("ms_printbq") << "ms_printbq"
+                                << "TPrtNoTS";
+    QTest::newRow("N14") << "N14"
+                         << "TPrtNoTS";
+    QTest::newRow("ms_printkp") << "ms_printkp"
+                                << "TPrtBookCard";
+    QTest::newRow("N15") << "N15"
+                         << "TPrtBookCard";
+}
+
+void TestMainWindow::labelAndCardCommands() {
+    QFETCH(QString, command);
+    QFETCH(QString, screen);
+    world->openDatabase();
+    addOperator({1000, 8000});
+    answerLogins("op", "pw");
+    TMediaMain window;
+    shown.clear();
+    window.command(command)->trigger();
+    QCOMPARE(shown, QStringList{screen});
 }
 
 void TestMainWindow::quitClosesWindow() {
