@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFontDatabase>
 #include <QKeyEvent>
+#include <QStyle>
 
 #include "core/clock.h"
 #include "core/guard.h"
@@ -25,8 +26,14 @@ ItemSelectList::ItemSelectList(QWidget* parent)
     // Entries are columns of fixed byte widths, so they line up only in a
     // font whose Chinese characters are twice as wide as its Latin ones.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setFamilies(
+        {QStringLiteral("Noto Sans Mono CJK SC"), QStringLiteral("NSimSun"), fixed.family()});
     ui->cklbBook->setFont(fixed);
     ui->Label3->setFont(fixed);
+    // The heading starts where the entries' text does, behind the tick boxes.
+    ui->Label3->setIndent(ui->cklbBook->frameWidth() +
+                          style()->pixelMetric(QStyle::PM_IndicatorWidth) +
+                          style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing) + 2);
     setListButtonsEnabled(false);
     setKind(ItemSelection::Kind::Labels);
 
