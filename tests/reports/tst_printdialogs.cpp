@@ -1,6 +1,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -40,6 +41,7 @@ private Q_SLOTS:
 
     void labelPreviewPrintsTheTickedCopies();
     void labelPrintGoesStraightToThePrinter();
+    void printWithoutPrinterSaysSo();
     void printOffsetIsKept();
     void cardDialogOpensInDateModeEveryTime();
     void cardsFollowTheTickedOrder_data() { addBackendRows(); }
@@ -113,6 +115,20 @@ void TestPrintDialogs::labelPrintGoesStraightToThePrinter() {
     QCOMPARE(printed.size(), 1);
     QCOMPARE(printed[0].pages.size(), 2);  // place 24 of the first sheet, then the next sheet
     QCOMPARE(printed[0].pages[0].texts(), (QStringList{"TP", "311.1", "45"}));
+}
+
+void TestPrintDialogs::printWithoutPrinterSaysSo() {
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("this machine has a default printer, which the test would print on");
+    ReportOutput::setPrintHandler({});
+    world->openDatabase();
+    insertItem({.code = 1, .bookno = "G4/1", .name = "一", .copies = 1});
+    TPrtBookCard dialog;
+    dialog.show();
+    click(dialog, "btSelect");
+    click(dialog, "bbtPrint");
+    QCOMPARE(world->messages().texts(), (QStringList{kCardNotice, ReportOutput::kNoPrinter}));
+    QVERIFY(previewed.isEmpty());
 }
 
 void TestPrintDialogs::printOffsetIsKept() {
