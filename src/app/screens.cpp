@@ -7,8 +7,11 @@
 #include "catalogue/jiezhi.h"
 #include "catalogue/mediaman.h"
 #include "core/modal.h"
+#include "reports/mediaqd.h"
+#include "reports/mediaqdp.h"
 #include "reports/prtbookcard.h"
 #include "reports/prtnots.h"
+#include "reports/userworkp.h"
 
 namespace {
 template <typename Screen>
@@ -19,6 +22,8 @@ void openModal(QWidget* owner) {
 }  // namespace
 
 void openCatalogue(QWidget* owner) {
+    TMediaMan::setListReports(
+        {[](QWidget* screen) { ReportOutput::preview(screen, TMediaQD::create()); }});
     openModal<TMediaMan>(owner);
 }
 void openMediaTypes(QWidget* owner) {
@@ -29,6 +34,12 @@ void openParameters(QWidget* owner) {
 }
 void openUsers(QWidget* owner) {
     openModal<TUser>(owner);
+}
+void openInventoryPrint(QWidget* owner) {
+    openModal<TMediaQDP>(owner);
+}
+void openWorkloadPrint(QWidget* owner) {
+    openModal<TUserWorkP>(owner);
 }
 void openSpineLabels(QWidget* owner) {
     openModal<TPrtNoTS>(owner);

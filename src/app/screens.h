@@ -9,5 +9,7 @@ void openCatalogue(QWidget* owner);       // TMediaMan (hand-over "VIEWONLY": qu
 void openMediaTypes(QWidget* owner);      // TJieZhi
 void openParameters(QWidget* owner);      // TCanShu
 void openUsers(QWidget* owner);           // TUser
+void openInventoryPrint(QWidget* owner);  // TMediaQDP
+void openWorkloadPrint(QWidget* owner);   // TUserWorkP
 void openSpineLabels(QWidget* owner);     // TPrtNoTS
 void openCatalogueCards(QWidget* owner);  // TPrtBookCard

@@ -15,8 +15,8 @@ struct Column {
     double width;
 };
 constexpr Column kName{0, 66}, kBookNo{67, 24}, kBookId{92, 30}, kAuthor{123, 24},
-    kPublish{148, 38}, kNumber{187, 10}, kPrice{198, 19}, kLong{218, 13}, kUser{234, 24},
-    kDate{259, 18};
+    kPublish{148, 36}, kNumber{185, 10}, kPrice{196, 20}, kLong{217, 16}, kUser{235, 24},
+    kDate{260, 17};
 
 QRectF at(const BandCanvas& c, const Column& column, double top = 0, double height = 5) {
     return ReportBands::column(c, kDesigned, column.left, column.width, top, height);
