@@ -208,6 +208,13 @@ void TestLabelReports::cardGeometry() {
     QVERIFY(qAbs(first->rect.width() - 120.9) < kTolerance);
     QCOMPARE(first->font, (ReportFont{QStringLiteral("宋体"), 11, false}));
     QVERIFY(doc.pages[1].texts().contains(cardLines(second).last()));
+
+    // The print offset moves the card too.
+    const ReportDocument moved = cardReport({longCard()}, PrintOffset{10, 20}).layout();
+    const ReportItem* shifted = moved.pages.first().findText(QStringLiteral("TP311.12/1"));
+    QVERIFY(shifted);
+    QVERIFY(qAbs(shifted->rect.left() - 19.5) < kTolerance);
+    QVERIFY(qAbs(shifted->rect.top() - 14.1) < kTolerance);
 }
 
 void TestLabelReports::cardBlockPrintsNoLineBelowIt() {
