@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+#include "admin/backup.h"
 #include "admin/canshu.h"
+#include "admin/notepad.h"
 #include "admin/user.h"
 #include "catalogue/jiezhi.h"
 #include "catalogue/mediaman.h"
@@ -12,6 +14,8 @@
 #include "reports/mediaqdp.h"
 #include "reports/mediasb.h"
 #include "reports/mediasbp.h"
+#include "reports/prtbookcard.h"
+#include "reports/prtnots.h"
 #include "reports/userworkp.h"
 
 namespace {
@@ -40,6 +44,12 @@ void openParameters(QWidget* owner) {
 void openUsers(QWidget* owner) {
     openModal<TUser>(owner);
 }
+void openBackup(QWidget* owner) {
+    openModal<TBackUp>(owner);
+}
+void openNotePad(QWidget* owner) {
+    openModal<TNotePad>(owner);
+}
 void openInventoryPrint(QWidget* owner) {
     openModal<TMediaQDP>(owner);
 }
@@ -48,4 +58,10 @@ void openBookFormPrint(QWidget* owner) {
 }
 void openWorkloadPrint(QWidget* owner) {
     openModal<TUserWorkP>(owner);
+}
+void openSpineLabels(QWidget* owner) {
+    openModal<TPrtNoTS>(owner);
+}
+void openCatalogueCards(QWidget* owner) {
+    openModal<TPrtBookCard>(owner);
 }

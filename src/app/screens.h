@@ -9,6 +9,10 @@ void openCatalogue(QWidget* owner);       // TMediaMan (hand-over "VIEWONLY": qu
 void openMediaTypes(QWidget* owner);      // TJieZhi
 void openParameters(QWidget* owner);      // TCanShu
 void openUsers(QWidget* owner);           // TUser
+void openBackup(QWidget* owner);          // TBackUp
+void openNotePad(QWidget* owner);         // TNotePad
 void openInventoryPrint(QWidget* owner);  // TMediaQDP
 void openBookFormPrint(QWidget* owner);   // TMediaSBP
 void openWorkloadPrint(QWidget* owner);   // TUserWorkP
+void openSpineLabels(QWidget* owner);     // TPrtNoTS
+void openCatalogueCards(QWidget* owner);  // TPrtBookCard
