@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/settingsstore.h"
 #include "data/schema.h"
+#include "data/serversession.h"
 
 namespace {
 
@@ -137,11 +138,6 @@ QString paramValue(const QStringList& params, const QString& prefix) {
     throw DbError(reason);
 }
 
-bool scalarExists(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    return q.exec(sql) && q.next();
-}
-
 Dialect::Kind odbcDialect(QSqlDatabase& db) {
     switch (db.driver()->dbmsType()) {
         case QSqlDriver::PostgreSQL:
@@ -219,7 +215,7 @@ void TLibDM::connectTo(const DataSource& source) {
     switch (source.kind) {
         case DataSource::Kind::Embedded:
         case DataSource::Kind::SqliteFile: {
-            QDir().mkpath(QFileInfo(source.location).absolutePath());
+            createDatabaseFolder(source.location);
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(source.location);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -246,10 +242,15 @@ void TLibDM::connectTo(const DataSource& source) {
             db.setConnectOptions(options.join(QLatin1Char(';')));
             if (!db.open()) failConnection(db);
             currentDialect() = Dialect(Dialect::Kind::Postgres);
-            if (!scalarExists(db, QStringLiteral("select 1 from information_schema.tables where "
-                                                 "table_schema = current_schema() and "
-                                                 "table_name = 'lib_bianmaid'")))
-                installSchema(db, Dialect::Kind::Postgres);
+            try {
+                prepareServerSession(db, Dialect::Kind::Postgres);
+                ensureSchema(db, Dialect::Kind::Postgres);
+            } catch (const DbError&) {
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                throw;
+            }
             return;
         }
         case DataSource::Kind::Odbc:
@@ -267,7 +268,5 @@ void TLibDM::prepareEmbedded(QSqlDatabase& db) {
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     registerPinyinCollation(db);
     currentDialect() = Dialect(Dialect::Kind::Sqlite, true);
-    if (!scalarExists(db, QStringLiteral("select name from sqlite_master where type='table' and "
-                                         "name='lib_bianmaid'")))
-        installSchema(db, Dialect::Kind::Sqlite);
+    ensureSchema(db, Dialect::Kind::Sqlite);
 }

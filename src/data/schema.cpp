@@ -29,16 +29,60 @@ QStringList schemaStatements(Dialect::Kind kind) {
     return statements;
 }
 
-void installSchema(QSqlDatabase& db, Dialect::Kind kind) {
-    const QStringList statements = schemaStatements(kind);
-    db.transaction();
-    for (const QString& statement : statements) {
-        QSqlQuery q(db);
-        if (!q.exec(statement)) {
-            const QString reason = q.lastError().text();
-            db.rollback();
-            throw DbError(reason);
-        }
+namespace {
+
+void run(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        const QSqlError e = q.lastError();
+        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
+                      e.nativeErrorCode());
     }
-    if (!db.commit()) throw DbError(db.lastError().text());
+}
+
+bool hasSchema(QSqlDatabase& db, Dialect::Kind kind) {
+    QSqlQuery q(db);
+    const QString probe = kind == Dialect::Kind::Sqlite
+                              ? QStringLiteral(
+                                    "select name from sqlite_master where type='table' and "
+                                    "name='lib_bianmaid'")
+                              : QStringLiteral(
+                                    "select 1 from information_schema.tables where table_schema = "
+                                    "current_schema() and table_name = 'lib_bianmaid'");
+    return q.exec(probe) && q.next();
+}
+
+// Held by the workstation that installs the schema on a server, until its
+// transaction ends.
+constexpr qint64 kSchemaLock = 0x4c616e7969;
+
+}  // namespace
+
+void installSchema(QSqlDatabase& db, Dialect::Kind kind) {
+    for (const QString& statement : schemaStatements(kind)) run(db, statement);
+}
+
+void ensureSchema(QSqlDatabase& db, Dialect::Kind kind) {
+    if (hasSchema(db, kind)) return;
+    // Workstations starting on an empty database at the same moment: the
+    // first installs, the others wait for it and then find the tables.
+    if (kind == Dialect::Kind::Sqlite)
+        run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    else if (!db.transaction())
+        throw DbError(db.lastError().text());
+    try {
+        if (kind == Dialect::Kind::Postgres)
+            run(db, QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kSchemaLock));
+        if (!hasSchema(db, kind)) installSchema(db, kind);
+        if (kind == Dialect::Kind::Sqlite)
+            run(db, QStringLiteral("COMMIT"));
+        else if (!db.commit())
+            throw DbError(db.lastError().text());
+    } catch (...) {
+        if (kind == Dialect::Kind::Sqlite)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        else
+            db.rollback();
+        throw;
+    }
 }

@@ -17,6 +17,7 @@
 #include "data/datasource.h"
 #include "data/libdm.h"
 #include "data/query.h"
+#include "data/sqltext.h"
 #include "data/table.h"
 #include "data/transaction.h"
 #include "support/testsupport.h"
@@ -55,6 +56,10 @@ private Q_SLOTS:
     void counterBehindCodesInUse();
     void counterHeldByAnotherConnection_data() { addBackendRows(); }
     void counterHeldByAnotherConnection();
+    void backslashesStayPlainOnAnyServerSetting();
+    void severalWorkstationsStartOnAnEmptyDatabase_data() { addBackendRows(); }
+    void severalWorkstationsStartOnAnEmptyDatabase();
+    void embeddedFolderIsTheOwnersOnly();
     void counterUnderSeveralProcesses_data() { addBackendRows(); }
     void counterUnderSeveralProcesses();
 
@@ -408,6 +413,73 @@ void TestDatabase::counterHeldByAnotherConnection() {
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
     // Released: the counter is free again and nothing was lost.
     QCOMPARE(GetMaxBianMaID(), 1);
+}
+
+void TestDatabase::backslashesStayPlainOnAnyServerSetting() {
+    LANYI_REQUIRE_SERVER(Backend::Postgres);
+    // A database whose administrator turned standard_conforming_strings off.
+    const QString source = world_->dataSourceFor(Backend::Postgres);
+    const QUrl url(source);
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "settings_admin");
+        admin.setHostName(url.host());
+        admin.setPort(url.port());
+        admin.setDatabaseName(url.path().mid(1));
+        admin.setUserName(url.userName());
+        admin.setPassword(url.password());
+        QVERIFY(admin.open());
+        QSqlQuery alter(admin);
+        QVERIFY(alter.exec(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off")
+                               .arg(url.path().mid(1))));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("settings_admin"));
+    world_->writeSettings(source, url.userName(), url.password());
+    TLibDM dm;
+    const QString hostile = QStringLiteral("\\'); drop table lib_canshub; --");
+    execSql({QStringLiteral("insert into lib_jiemu (jm_code, jm_summaary) values (1, ") +
+             sqlQuote(hostile) + QStringLiteral(")")});
+    QCOMPARE(scalar(QStringLiteral("select jm_summaary from lib_jiemu")).toString(), hostile);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from lib_canshub")).toInt(), 0);
+    QCOMPARE(scalar(QStringLiteral("show standard_conforming_strings")).toString(),
+             QStringLiteral("on"));
+}
+
+void TestDatabase::severalWorkstationsStartOnAnEmptyDatabase() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    const QString source = world_->dataSourceFor(backend);
+    const QUrl url(source);
+    if (backend == Backend::Postgres)
+        world_->writeSettings(source, url.userName(), url.password());
+    else
+        world_->writeSettings(source);
+    const QString worker = qEnvironmentVariable("LANYI_COUNTER_WORKER");
+    QVERIFY2(QFile::exists(worker), "counterworker not built");
+    std::vector<std::unique_ptr<QProcess>> starting;
+    for (int i = 0; i < 4; ++i) {
+        starting.push_back(std::make_unique<QProcess>());
+        starting.back()->start(worker, {QStringLiteral("1")});
+    }
+    QList<int> codes;
+    for (auto& p : starting) {
+        QVERIFY(p->waitForFinished(60000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        codes << p->readAllStandardOutput().trimmed().toInt();
+    }
+    std::sort(codes.begin(), codes.end());
+    QCOMPARE(codes, (QList<int>{1, 2, 3, 4}));
+    world_->openDatabase(backend);
+}
+
+void TestDatabase::embeddedFolderIsTheOwnersOnly() {
+    world_->writeSettings(QStringLiteral("sqlite:") + world_->dir() +
+                          QStringLiteral("/new/media/media.db"));
+    TLibDM dm;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(world_->dir() + QStringLiteral("/new/media")) & others,
+             QFile::Permissions());
 }
 
 void TestDatabase::counterUnderSeveralProcesses() {
