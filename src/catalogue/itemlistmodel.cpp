@@ -18,10 +18,9 @@ void ItemListModel::reload(const SqlText& sql) {
     // A list that could not be read is a failure, even where the driver
     // leaves its error unset (a closed connection).
     if (!sendReconnecting(send, [this] { return lastError(); })) {
-        const QSqlError e = lastError();
+        const DbError refused = DbError::from(lastError());
         clear();
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
-                      e.nativeErrorCode());
+        throw refused;
     }
 }
 

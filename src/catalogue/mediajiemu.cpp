@@ -14,6 +14,7 @@
 #include "core/flash.h"
 #include "core/globals.h"
 #include "core/guard.h"
+#include "core/handover.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "data/libdm.h"
@@ -84,7 +85,7 @@ TMediaJieMu::TMediaJieMu(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
 TMediaJieMu::~TMediaJieMu() = default;
 
 void TMediaJieMu::FormCreate() {
-    const Opening opening = parseOpening(globals().handOver);
+    const auto opening = HandOver::readProgrammeListOpening(globals().handOver);
     globals().handOver.clear();
     itemCode_ = opening.itemCode;
     readOnly_ = opening.readOnly;
@@ -119,11 +120,10 @@ void TMediaJieMu::openList() {
         return query.exec(text);
     };
     if (!sendReconnecting(send, [&] { return query.lastError(); })) {
-        const QSqlError e = query.lastError();
+        const DbError refused = DbError::from(query.lastError());
         qrList->clear();
         layoutGrid();
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
-                      e.nativeErrorCode());
+        throw refused;
     }
     qrList->setQuery(std::move(query));
     while (qrList->canFetchMore()) qrList->fetchMore();

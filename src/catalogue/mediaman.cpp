@@ -19,6 +19,7 @@
 #include "core/flash.h"
 #include "core/globals.h"
 #include "core/guard.h"
+#include "core/handover.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "core/modal.h"
@@ -32,7 +33,6 @@
 
 namespace {
 
-const QString kViewOnly = QStringLiteral("VIEWONLY");
 const QString kPrompt = QStringLiteral("提示信息");
 
 // Standard numbers and call numbers are kept in capitals.
@@ -135,7 +135,7 @@ void TMediaMan::FormCreate() {
     readOnly_ = false;
     adding_ = false;
     setWindowTitle(QStringLiteral("影音资料管理"));
-    if (globals().handOver == kViewOnly) {
+    if (HandOver::catalogueViewOnly(globals().handOver)) {
         readOnly_ = true;
         ui->btCopy->hide();
         setWindowTitle(QStringLiteral("影音资料查询"));
@@ -163,15 +163,7 @@ void TMediaMan::FormCreate() {
 }
 
 void TMediaMan::fillMediaTypes() {
-    Query q;
-    q.setSql(
-        SqlText{QStringLiteral("select * from lib_jiezhilx "), QStringLiteral("order by jz_id")});
-    q.open();
-    QStringList entries;
-    for (; !q.eof(); q.next())
-        entries << mediaTypeEntry(q.value(QStringLiteral("jz_id")),
-                                  q.text(QStringLiteral("jz_type")));
-    q.close();
+    const QStringList entries = readMediaTypeEntries();
     ui->bm_jiezhi->clear();
     ui->bm_jiezhi->addItems(entries);
     ui->bm_jiezhi->setCurrentIndex(-1);
@@ -186,7 +178,6 @@ int TMediaMan::currentRow() const {
 
 // The record panel always shows the list's current item.
 void TMediaMan::qrMainAfterScroll(int row) {
-    atEnd_ = false;
     guard([this, row] {
         const QVariant code = row < 0 ? QVariant() : qrMain_->data(qrMain_->index(row, 0));
         FillAllValue(code.isNull() ? QString() : QString::number(code.toLongLong()));
@@ -211,26 +202,23 @@ void TMediaMan::FillAllValue(const QString& codeText) {
         qrJieMu_->clear();
         return;
     }
-    Query q;
-    q.setSql(itemSql(codeText));
-    q.open();
-    const char* const columns[] = {"bm_bookid",  "bm_name",  "bm_bookno",  "bm_author",
-                                   "bm_publish", "bm_pdate", "bm_subject", "bm_link"};
-    for (int i = 0; i < 8; ++i) texts[i]->setText(q.text(QLatin1String(columns[i])));
-    ui->bm_summaary->setPlainText(q.text(QStringLiteral("bm_summaary")));
-    ui->bm_number->setText(QString::number(q.value(QStringLiteral("bm_number")).toLongLong()));
-    ui->bm_price->setText(shownPrice(q.value(QStringLiteral("bm_price"))));
-    ui->bm_long->setText(QString::number(q.value(QStringLiteral("bm_long")).toLongLong()));
+    const StoredItem item = readItem(codeText);
+    const MediaRecord& shown = item.shown;
+    const QString* const values[] = {&shown.bookid,  &shown.name,  &shown.bookno,  &shown.author,
+                                     &shown.publish, &shown.pdate, &shown.subject, &shown.link};
+    for (int i = 0; i < 8; ++i) texts[i]->setText(*values[i]);
+    ui->bm_summaary->setPlainText(shown.summary);
+    ui->bm_number->setText(shown.number);
+    ui->bm_price->setText(shown.price);
+    ui->bm_long->setText(shown.runningTime);
     QStringList entries;
     for (int i = 0; i < ui->bm_jiezhi->count(); ++i) entries << ui->bm_jiezhi->itemText(i);
-    const int entry = mediaTypeIndex(entries, q.value(QStringLiteral("bm_jiezhi")));
+    const int entry = mediaTypeIndex(entries, item.typeCode);
     if (entry >= 0) ui->bm_jiezhi->setCurrentIndex(entry);
-    ui->ls_optusr->setText(q.text(QStringLiteral("bm_user")));
-    ui->ls_optdate->setText(shownTimestamp(q.value(QStringLiteral("bm_date"))));
-    shownState_ = itemState(q.raw().record());
-    const QVariant code = q.value(QStringLiteral("bm_code"));
-    displayedCode_ = code.isNull() ? QString() : QString::number(code.toLongLong());
-    q.close();
+    ui->ls_optusr->setText(item.cataloguer);
+    ui->ls_optdate->setText(item.catalogued);
+    shownState_ = item.state;
+    displayedCode_ = item.code;
 
     if (displayedCode_.isEmpty()) {
         qrJieMu_->clear();
@@ -242,9 +230,9 @@ void TMediaMan::FillAllValue(const QString& codeText) {
         return qrJieMu_->query().isActive();
     };
     if (!sendReconnecting(send, [this] { return qrJieMu_->lastError(); })) {
-        const QSqlError e = qrJieMu_->lastError();
+        const DbError refused = DbError::from(qrJieMu_->lastError());
         qrJieMu_->clear();
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        throw refused;
     }
     qrJieMu_->setHeaderData(0, Qt::Horizontal, QStringLiteral("标题"));
     qrJieMu_->setHeaderData(1, Qt::Horizontal, QStringLiteral("片长(分钟)"));
@@ -255,7 +243,6 @@ void TMediaMan::FillAllValue(const QString& codeText) {
 void TMediaMan::reloadList(ListReload cause, const QString& given, int savedCode) {
     const ListPlan plan = planListReload(cause, condition_, given, savedCode);
     condition_ = plan.remembered;
-    atEnd_ = false;
     try {
         qrMain_->reload(itemListSql(plan.conditionLine));
     } catch (const DbError&) {
@@ -495,7 +482,7 @@ void TMediaMan::btSearchClick() {
         TSearch dialog(this);
         Modal::show(dialog);
     }
-    const QString condition = globals().handOver;
+    const QString condition = HandOver::queryCondition(globals().handOver);
     guard([this, &condition] { reloadList(ListReload::QueryBuilder, condition); });
     globals().handOver.clear();
 }
@@ -533,41 +520,30 @@ void TMediaMan::ckbMoreClick() {
 
 void TMediaMan::btFirstClick() {
     if (!qrMain_->isEmpty()) moveTo(0);
-    atEnd_ = false;
 }
 
 void TMediaMan::btPreClick() {
     const int row = currentRow();
     if (row > 0) moveTo(row - 1);
-    atEnd_ = false;
 }
 
 void TMediaMan::btNextClick() {
     const int row = currentRow();
     if (row < 0) return;
     if (row + 1 >= qrMain_->rowCount() && qrMain_->canFetchMore()) qrMain_->fetchMore();
-    if (row + 1 < qrMain_->rowCount())
-        moveTo(row + 1);
-    else
-        atEnd_ = true;
+    if (row + 1 < qrMain_->rowCount()) moveTo(row + 1);
 }
 
 void TMediaMan::btLastClick() {
     const int last = qrMain_->fetchAllRows();
     if (last >= 0) moveTo(last);
-    atEnd_ = true;
-}
-
-bool TMediaMan::listAtEnd() const {
-    return qrMain_->isEmpty() || atEnd_;
 }
 
 void TMediaMan::btManListClick() {
     const int row = currentRow();
     if (row < 0) return;
     const QString code = QString::number(qrMain_->code(row));
-    globals().handOver =
-        (readOnly_ ? kViewOnly : QString()) + code + QLatin1Char(':') + qrMain_->title(row);
+    globals().handOver = HandOver::programmeListOpening({code, qrMain_->title(row), readOnly_});
     {
         TMediaJieMu programmes(this);
         Modal::show(programmes);
@@ -575,15 +551,31 @@ void TMediaMan::btManListClick() {
     guard([this, &code] { FillAllValue(code); });
 }
 
-// The list reports print what the list shows; the reports themselves come
-// later, so for now the paper notice is all they do.
-void TMediaMan::paperNotice() {
-    if (!readOnly_ || listAtEnd()) return;
+namespace {
+TMediaMan::ListReports& listReports() {
+    static TMediaMan::ListReports reports;
+    return reports;
+}
+}  // namespace
+
+void TMediaMan::setListReports(ListReports reports) {
+    listReports() = std::move(reports);
+}
+
+// The list reports print what the list shows, whatever row is current; with
+// nothing listed they do nothing.
+bool TMediaMan::paperNotice() {
+    if (!readOnly_ || qrMain_->isEmpty()) return false;
     Messages::info(kPrompt, QStringLiteral("请准备好打印机，纸大小为【A4】打印纸"));
+    return true;
 }
 
 void TMediaMan::btPrintQDClick() {
-    paperNotice();
+    if (!paperNotice() || !listReports().inventory) return;
+    globals().reportBegin = QDate();
+    globals().reportEnd = QDate();
+    globals().handOver = condition_;
+    listReports().inventory(this);
 }
 
 void TMediaMan::btPrintSBClick() {
@@ -618,13 +610,7 @@ void TMediaMan::bm_nameExit() {
 }
 
 void TMediaMan::checkDuplicate(const QString& column, const QString& value) {
-    Query q;
-    q.setSql(duplicateCountSql(column, value));
-    q.open();
-    const QVariant found = q.value(QStringLiteral("iNum"));
-    const qlonglong count = found.isNull() ? -1 : found.toLongLong();
-    q.close();
-    if (count <= 0) return;
+    if (countDuplicates(column, value) <= 0) return;
     cancelEdit();
     ui->lbMess->show();
     reloadList(ListReload::Duplicate, duplicateCondition(column, value));

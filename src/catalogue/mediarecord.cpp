@@ -6,6 +6,7 @@
 #include "core/dberror.h"
 #include "core/messages.h"
 #include "data/counter.h"
+#include "data/query.h"
 
 MediaValues mediaValues(const MediaRecord& record) {
     MediaValues v;
@@ -94,6 +95,47 @@ SqlText deleteProgrammesSql(int code) {
 SqlText deleteItemSql(int code) {
     return SqlText{QStringLiteral("delete from lib_bianma"),
                    QStringLiteral("where bm_code=") + QString::number(code)};
+}
+
+QStringList readMediaTypeEntries() {
+    Query q;
+    q.setSql(
+        SqlText{QStringLiteral("select * from lib_jiezhilx "), QStringLiteral("order by jz_id")});
+    q.open();
+    QStringList entries;
+    for (; !q.eof(); q.next())
+        entries << mediaTypeEntry(q.value(QStringLiteral("jz_id")),
+                                  q.text(QStringLiteral("jz_type")));
+    q.close();
+    return entries;
+}
+
+StoredItem readItem(const QString& codeText) {
+    Query q;
+    q.setSql(itemSql(codeText));
+    q.open();
+    StoredItem item;
+    MediaRecord& shown = item.shown;
+    shown.bookid = q.text(QStringLiteral("bm_bookid"));
+    shown.name = q.text(QStringLiteral("bm_name"));
+    shown.bookno = q.text(QStringLiteral("bm_bookno"));
+    shown.author = q.text(QStringLiteral("bm_author"));
+    shown.publish = q.text(QStringLiteral("bm_publish"));
+    shown.pdate = q.text(QStringLiteral("bm_pdate"));
+    shown.subject = q.text(QStringLiteral("bm_subject"));
+    shown.link = q.text(QStringLiteral("bm_link"));
+    shown.summary = q.text(QStringLiteral("bm_summaary"));
+    shown.number = QString::number(q.value(QStringLiteral("bm_number")).toLongLong());
+    shown.price = shownPrice(q.value(QStringLiteral("bm_price")));
+    shown.runningTime = QString::number(q.value(QStringLiteral("bm_long")).toLongLong());
+    item.typeCode = q.value(QStringLiteral("bm_jiezhi"));
+    item.cataloguer = q.text(QStringLiteral("bm_user"));
+    item.catalogued = shownTimestamp(q.value(QStringLiteral("bm_date")));
+    const QVariant code = q.value(QStringLiteral("bm_code"));
+    item.code = code.isNull() ? QString() : QString::number(code.toLongLong());
+    item.state = itemState(q.raw().record());
+    q.close();
+    return item;
 }
 
 SqlText itemSql(const QString& codeText) {

@@ -58,6 +58,21 @@ QString mediaTypeCode(const QString& comboText);
 int mediaTypeIndex(const QStringList& entries, const QVariant& code);
 inline constexpr char kNoMediaType[] = "请选择媒体类型";
 
+// The media type entries in jz_id order. Throws DbError.
+QStringList readMediaTypeEntries();
+
+// One stored item as the record panel shows it.
+struct StoredItem {
+    MediaRecord shown;   // every field as displayed but the media type
+    QVariant typeCode;   // bm_jiezhi
+    QString cataloguer;  // bm_user
+    QString catalogued;  // bm_date, as displayed
+    QString code;        // bm_code in decimal; empty when no item has the code
+    QStringList state;   // the whole row as read, to see later whether it changed
+};
+// Throws DbError.
+StoredItem readItem(const QString& codeText);
+
 SqlText insertItemSql(const MediaValues& values, int newCode, const QDate& today,
                       const LoginRecord& cataloguer);
 // bm_date and bm_user keep what the insert wrote.

@@ -1,6 +1,7 @@
 #include "core/guard.h"
 
 #include "core/dberror.h"
+#include "core/log.h"
 #include "core/messages.h"
 
 bool guard(const std::function<void()>& command) {
@@ -8,10 +9,12 @@ bool guard(const std::function<void()>& command) {
         command();
         return true;
     } catch (const DbError& e) {
+        qCWarning(lcDb).noquote() << "command ended by a database error:" << e.text();
         Messages::showError(e.text());
     } catch (const InputError& e) {
         Messages::showError(e.text());
     } catch (const std::exception& e) {
+        qCWarning(lcUi).noquote() << "command ended by an error:" << e.what();
         Messages::showError(QString::fromStdString(e.what()));
     }
     return false;

@@ -24,9 +24,9 @@ public:
     void run(const QString& sql) {
         if (!q_.exec(sql)) {
             const QSqlError e = q_.lastError();
-            const QString words = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-            if (isLockError(e)) throw CounterLockedError(words, e.nativeErrorCode());
-            throw DbError(words, e.nativeErrorCode());
+            const DbError refused = DbError::from(e);
+            if (isLockError(e)) throw CounterLockedError(refused.text(), refused.nativeCode());
+            throw refused;
         }
     }
     QSqlQuery& query() { return q_; }
@@ -77,11 +77,11 @@ int sqliteCounter(QSqlDatabase db) {
 int lockedCounter(QSqlDatabase db, const QStringList& before, const QString& lockStatement) {
     Step step(db);
     for (const QString& sql : before) step.run(sql);
-    if (!db.transaction()) throw DbError(db.lastError().text());
+    if (!db.transaction()) throw DbError::from(db.lastError());
     try {
         step.run(lockStatement);
         const int code = readAndIncrement(step);
-        if (!db.commit()) throw DbError(db.lastError().text());
+        if (!db.commit()) throw DbError::from(db.lastError());
         return code;
     } catch (...) {
         db.rollback();

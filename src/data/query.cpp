@@ -11,8 +11,7 @@
 
 namespace {
 [[noreturn]] void fail(const QSqlQuery& q) {
-    const QSqlError e = q.lastError();
-    throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode());
+    throw DbError::from(q.lastError());
 }
 }  // namespace
 

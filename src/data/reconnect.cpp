@@ -10,8 +10,7 @@
 namespace {
 
 QString serverWords(const QSqlError& e) {
-    const QString words = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-    return words.trimmed().isEmpty() ? QStringLiteral("（服务器没有回应）") : words.trimmed();
+    return DbError::from(e).text().trimmed();
 }
 
 // Errors that can mean the server went away: none of the server's own codes

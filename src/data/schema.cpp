@@ -33,11 +33,7 @@ namespace {
 
 void run(QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
-    if (!q.exec(sql)) {
-        const QSqlError e = q.lastError();
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
-                      e.nativeErrorCode());
-    }
+    if (!q.exec(sql)) throw DbError::from(q.lastError());
 }
 
 bool hasSchema(QSqlDatabase& db, Dialect::Kind kind) {
@@ -69,7 +65,7 @@ void ensureSchema(QSqlDatabase& db, Dialect::Kind kind) {
     if (kind == Dialect::Kind::Sqlite)
         run(db, QStringLiteral("BEGIN IMMEDIATE"));
     else if (!db.transaction())
-        throw DbError(db.lastError().text());
+        throw DbError::from(db.lastError());
     try {
         if (kind == Dialect::Kind::Postgres)
             run(db, QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kSchemaLock));
@@ -77,7 +73,7 @@ void ensureSchema(QSqlDatabase& db, Dialect::Kind kind) {
         if (kind == Dialect::Kind::Sqlite)
             run(db, QStringLiteral("COMMIT"));
         else if (!db.commit())
-            throw DbError(db.lastError().text());
+            throw DbError::from(db.lastError());
     } catch (...) {
         if (kind == Dialect::Kind::Sqlite)
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));

@@ -13,7 +13,7 @@ int openTransactions = 0;
 Transaction::Transaction() {
     QSqlDatabase db = TLibDM::LibDB();
     if (!sendReconnecting([&db] { return db.transaction(); }, [&db] { return db.lastError(); }))
-        throw DbError(db.lastError().text());
+        throw DbError::from(db.lastError());
     open_ = true;
     ++openTransactions;
 }
@@ -26,7 +26,7 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     QSqlDatabase db = TLibDM::LibDB();
-    if (!db.commit()) throw DbError(db.lastError().text());
+    if (!db.commit()) throw DbError::from(db.lastError());
     open_ = false;
     --openTransactions;
 }

@@ -12,6 +12,7 @@
 #include "catalogue/mediajiemu.h"
 #include "core/dberror.h"
 #include "core/globals.h"
+#include "core/handover.h"
 #include "data/libdm.h"
 #include "support/testsupport.h"
 
@@ -143,10 +144,12 @@ void TestMediaJieMu::openingContract() {
     QFETCH(QString, code);
     QFETCH(QString, name);
     QFETCH(bool, readOnly);
-    const Opening opening = parseOpening(handOver);
+    const auto opening = HandOver::readProgrammeListOpening(handOver);
     QCOMPARE(opening.itemCode, code);
     QCOMPARE(opening.itemName, name);
     QCOMPARE(opening.readOnly, readOnly);
+    // What the catalogue screen writes reads back as it was written.
+    if (handOver.contains(':')) QCOMPARE(HandOver::programmeListOpening(opening), handOver);
 }
 
 void TestMediaJieMu::statements() {

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <optional>
 
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediajiemu.h"
@@ -66,29 +67,6 @@ public:
 private:
     static QString name() { return QStringLiteral("second_workstation"); }
 };
-
-// A trigger that refuses every row of one statement kind on lib_bianma.
-void refuse(Backend backend, const QString& event) {
-    if (backend == Backend::Sqlite) {
-        execDirect(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON lib_bianma BEGIN "
-                                  "SELECT RAISE(ABORT, 'refused by trigger'); END")
-                       .arg(event));
-    } else {
-        execDirect(
-            QStringLiteral("CREATE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN "
-                           "RAISE EXCEPTION 'refused by trigger'; END $$ LANGUAGE plpgsql"));
-        execDirect(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON lib_bianma FOR EACH ROW "
-                                  "EXECUTE FUNCTION refuse_row()")
-                       .arg(event));
-    }
-}
-
-void allow(Backend backend, const QString& event) {
-    if (backend == Backend::Sqlite)
-        execDirect(QStringLiteral("DROP TRIGGER refuse_%1").arg(event));
-    else
-        execDirect(QStringLiteral("DROP TRIGGER refuse_%1 ON lib_bianma").arg(event));
-}
 
 QList<int> sorted(QList<int> codes) {
     std::sort(codes.begin(), codes.end());
@@ -1030,7 +1008,7 @@ void TestMediaMan::failedInsertReturnsToTheEdit() {
     LANYI_REQUIRE_SERVER(backend);
     openDatabase(backend);
     TMediaMan& screen = openScreen();
-    refuse(backend, QStringLiteral("INSERT"));
+    RefusingTrigger refused(backend, QStringLiteral("lib_bianma"), QStringLiteral("INSERT"));
     typeNewItem(QStringLiteral("被拒绝的新片"));
     click("btOk");
     QCOMPARE(world_->messages().shown.size(), 1);
@@ -1040,7 +1018,7 @@ void TestMediaMan::failedInsertReturnsToTheEdit() {
     QCOMPARE(text("bm_name"), QStringLiteral("被拒绝的新片"));
     QCOMPARE(scalar("select id_id from lib_bianmaid").toInt(), 11);  // the code is spent
 
-    allow(backend, QStringLiteral("INSERT"));
+    refused.drop();
     click("btOk");
     QCOMPARE(currentCode(), 11);
     QCOMPARE(scalar("select count(*) from lib_bianma").toInt(), 4);
@@ -1066,7 +1044,9 @@ void TestMediaMan::deleteItem() {
     TMediaMan& screen = openScreen();
     w<QLineEdit>("edInput")->setText(QStringLiteral("I242.4/12"));
     click("btFastSelect");
-    if (answer == QLatin1String("refused")) refuse(backend, QStringLiteral("DELETE"));
+    std::optional<RefusingTrigger> refused;
+    if (answer == QLatin1String("refused"))
+        refused.emplace(backend, QStringLiteral("lib_bianma"), QStringLiteral("DELETE"));
     world_->messages().answers << (answer == QLatin1String("no") ? QMessageBox::No
                                                                  : QMessageBox::Yes);
     click("btDelete");
@@ -1088,23 +1068,14 @@ void TestMediaMan::listReportsAtEndOfList() {
     openScreen(true);
     const QString paper = QStringLiteral("请准备好打印机，纸大小为【A4】打印纸");
     ScriptedMessages& messages = world_->messages();
+    // Where the list's cursor stands does not matter, past its last row included.
     for (const char* report : {"btPrintQD", "btPrintSB", "btFileSB"}) {
         messages.clear();
-        click("btFirst");
-        click(report);
-        QCOMPARE(messages.texts(), QStringList{paper});
-        click("btLast");
-        click(report);
-        QCOMPARE(messages.texts(), QStringList{paper});
-        click("btPre");
-        click(report);
-        QCOMPARE(messages.texts(), QStringList({paper, paper}));
-        click("btNext");
-        click(report);
-        QCOMPARE(messages.texts().size(), 3);
-        click("btNext");  // on the last row: now at the end
-        click(report);
-        QCOMPARE(messages.texts().size(), 3);
+        for (const char* move : {"btFirst", "btLast", "btNext", "btPre"}) {
+            click(move);
+            click(report);
+        }
+        QCOMPARE(messages.texts(), QStringList({paper, paper, paper, paper}));
     }
     messages.clear();
     w<QLineEdit>("edInput")->setText(QStringLiteral("nothing"));
