@@ -270,7 +270,12 @@ void TMediaJieMu::btOkClick() {
         const bool inserted = adding_;
         const int changedId = currentId();
         closeEdit();
-        execSql(statement);
+        try {
+            execSql(statement);
+        } catch (const DbError&) {
+            beginEdit();  // a refused save keeps what was typed for another try
+            throw;
+        }
         openList();
         goToRow(inserted ? 0 : rowOfId(changedId));
         applyAvailability();
