@@ -250,6 +250,9 @@ void TMediaMain::connectCommands() {
     on("ms_find", viewOnly);
     on("ms_gdzc", viewOnly);
     on("tbtYingYinF", viewOnly);
+    on("ms_printqd", [this] { openInventoryPrint(this); });
+    on("N11", [this] { openInventoryPrint(this); });
+    on("ms_geren", [this] { openWorkloadPrint(this); });
     on("mw_yyleibie", [this] { openMediaTypes(this); });
     on("w_canshu", [this] { openParameters(this); });
     on("w_yonghu", users);

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QStandardPaths>
+#include <QTextStream>
 #include <QWidget>
+#include <cstdio>
 
+#include "app/commandline.h"
 #include "app/dbpara.h"
 #include "app/mediamain.h"
 #include "core/dberror.h"
@@ -58,6 +61,22 @@ void prepareApplication() {
 }
 
 int runProgram(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (CommandLine::isCommandLine(arguments)) {
+        // Batch work opens no window and needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Its stderr carries its own messages only, not the platform's notices.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                fprintf(stderr, "%s\n", qPrintable(text));
+        });
+        QApplication app(argc, argv);
+        prepareApplication();
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return CommandLine::run(app.arguments(), out, err);
+    }
     QApplication app(argc, argv);
     prepareApplication();
     installLogging(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));

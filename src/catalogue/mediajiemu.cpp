@@ -9,6 +9,7 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
+#include "catalogue/mediarecord.h"
 #include "core/dberror.h"
 #include "core/flash.h"
 #include "core/globals.h"
@@ -18,6 +19,7 @@
 #include "core/messages.h"
 #include "data/libdm.h"
 #include "data/query.h"
+#include "data/transaction.h"
 #include "ui_mediajiemu.h"
 #include "widgets/gbklimit.h"
 #include "widgets/keymoves.h"
@@ -269,17 +271,40 @@ void TMediaJieMu::btOkClick() {
         }
         const bool inserted = adding_;
         const int changedId = currentId();
-        closeEdit();
-        try {
-            execSql(statement);
-        } catch (const DbError&) {
-            beginEdit();  // a refused save keeps what was typed for another try
-            throw;
+        // Written before the edit closes: a refused or failed save keeps it
+        // open with everything typed.
+        if (inserted && !insertForExistingItem(statement)) {
+            Messages::info(QStringLiteral("提示信息"),
+                           QStringLiteral("该影音资料已被其他工作站删除，节目不能保存。"));
+            return;
         }
+        if (!inserted && execSql(statement) == 0) {
+            // The programme went meanwhile: saving again stores it as a new one.
+            adding_ = true;
+            Messages::info(QStringLiteral("提示信息"),
+                           QStringLiteral("该节目已被其他工作站删除。您输入的内容仍在编辑中，"
+                                          "再按“保存”将作为新节目保存。"));
+            return;
+        }
+        closeEdit();
         openList();
         goToRow(inserted ? 0 : rowOfId(changedId));
         applyAvailability();
     });
+}
+
+// The item is held while its programme is inserted, so no programme is left
+// without its item.
+bool TMediaJieMu::insertForExistingItem(const SqlText& statement) {
+    Transaction both;
+    Query item;
+    item.setSql(itemForUpdateSql(itemCode_.toInt(), TLibDM::dialect().kind()));
+    item.open();
+    if (item.isEmpty()) return false;
+    item.close();
+    execSql(statement);
+    both.commit();
+    return true;
 }
 
 void TMediaJieMu::btCancelClick() {

@@ -53,6 +53,7 @@ private:
     JieMuRules::Programme shownProgramme() const;
     void beginEdit();
     void closeEdit();
+    bool insertForExistingItem(const SqlText& statement);
     void applyAvailability();
     bool keyReleased(int key);
     bool keyPressed(QObject* watched, QKeyEvent* key);

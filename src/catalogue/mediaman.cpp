@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QSqlError>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediajiemu.h"
@@ -37,7 +38,7 @@ class UpperCaseValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
-        input = input.toUpper();
+        input = withoutControlCharacters(input).toUpper();
         return Acceptable;
     }
 };
@@ -119,6 +120,8 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
 
     FormCreate();
     applyInputMethodRuleToAll(this);
+    // The fast-search box takes as much as the widest column it searches.
+    ui->edInput->setMaxLength(80);
     applyGbkLimits(this);
 }
 
@@ -173,7 +176,6 @@ int TMediaMan::currentRow() const {
 
 // The record panel always shows the list's current item.
 void TMediaMan::qrMainAfterScroll(int row) {
-    atEnd_ = false;
     guard([this, row] {
         const QVariant code = row < 0 ? QVariant() : qrMain_->data(qrMain_->index(row, 0));
         FillAllValue(code.isNull() ? QString() : QString::number(code.toLongLong()));
@@ -194,6 +196,7 @@ void TMediaMan::FillAllValue(const QString& codeText) {
         ui->ls_optusr->setText(cataloguerText(globals().login));
         ui->ls_optdate->setText(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
         displayedCode_.clear();
+        shownState_.clear();
         qrJieMu_->clear();
         return;
     }
@@ -212,6 +215,7 @@ void TMediaMan::FillAllValue(const QString& codeText) {
     if (entry >= 0) ui->bm_jiezhi->setCurrentIndex(entry);
     ui->ls_optusr->setText(item.cataloguer);
     ui->ls_optdate->setText(item.catalogued);
+    shownState_ = item.state;
     displayedCode_ = item.code;
 
     if (displayedCode_.isEmpty()) {
@@ -234,7 +238,6 @@ void TMediaMan::FillAllValue(const QString& codeText) {
 void TMediaMan::reloadList(ListReload cause, const QString& given, int savedCode) {
     const ListPlan plan = planListReload(cause, condition_, given, savedCode);
     condition_ = plan.remembered;
-    atEnd_ = false;
     try {
         qrMain_->reload(itemListSql(plan.conditionLine));
     } catch (const DbError&) {
@@ -375,28 +378,66 @@ void TMediaMan::save() {
         adding_ = adding;
     };
 
-    SqlText statement;
     int key = currentCode;
-    if (adding) {
-        const auto code = allocateItemCode();
-        if (!code) {
-            resumeEdit();
-            return;
-        }
-        newCode_ = *code;
-        key = newCode_;
-        statement = insertItemSql(values, newCode_, Clock::today(), globals().login);
-    } else {
-        statement = updateItemSql(values, currentCode);
-    }
     try {
-        execSql(statement);
+        if (adding) {
+            const auto code = allocateItemCode();
+            if (!code) {
+                resumeEdit();
+                return;
+            }
+            newCode_ = *code;
+            key = newCode_;
+            execSql(insertItemSql(values, newCode_, Clock::today(), globals().login));
+        } else {
+            switch (updateItem(values, currentCode)) {
+                case ItemUpdate::Written:
+                    break;
+                case ItemUpdate::DeletedMeanwhile:
+                    // The typed values stay; saving again stores them as a new item.
+                    resumeEdit();
+                    mode_ = EditMode::Copy;
+                    adding_ = true;
+                    Messages::info(kPrompt,
+                                   QStringLiteral("该记录已被其他工作站删除。您输入的内容"
+                                                  "仍在编辑中，再按“保存”将作为新记录保存。"));
+                    return;
+                case ItemUpdate::Dropped:
+                    cancelEdit();
+                    return;
+            }
+        }
     } catch (const DbError&) {
         resumeEdit();
         throw;
     }
     reloadList(ListReload::Save, QString(), key);
     adding_ = false;
+}
+
+// Writes the panel over the item unless another workstation deleted it since
+// it was shown, or changed it and the operator chooses to keep that change.
+TMediaMan::ItemUpdate TMediaMan::updateItem(const MediaValues& values, int code) {
+    {
+        Transaction check;
+        Query again;
+        again.setSql(itemForUpdateSql(code, TLibDM::dialect().kind()));
+        again.open();
+        if (again.isEmpty()) return ItemUpdate::DeletedMeanwhile;
+        if (itemState(again.raw().record()) == shownState_) {
+            again.close();
+            if (execSql(updateItemSql(values, code)) == 0) return ItemUpdate::DeletedMeanwhile;
+            check.commit();
+            return ItemUpdate::Written;
+        }
+    }
+    // No row stays held while the operator decides.
+    if (!Messages::question(kPrompt, QStringLiteral("此记录在您修改期间已被其他工作站修改。\n"
+                                                    "选“是”用您的修改覆盖它；选“否”放弃您的修改，"
+                                                    "显示其他工作站修改后的内容。")))
+        return ItemUpdate::Dropped;
+    return execSql(updateItemSql(values, code)) == 0 ? ItemUpdate::DeletedMeanwhile
+                                                     : ItemUpdate::Written;
 }
 
 void TMediaMan::btDeleteClick() {
@@ -474,33 +515,23 @@ void TMediaMan::ckbMoreClick() {
 
 void TMediaMan::btFirstClick() {
     if (!qrMain_->isEmpty()) moveTo(0);
-    atEnd_ = false;
 }
 
 void TMediaMan::btPreClick() {
     const int row = currentRow();
     if (row > 0) moveTo(row - 1);
-    atEnd_ = false;
 }
 
 void TMediaMan::btNextClick() {
     const int row = currentRow();
     if (row < 0) return;
     if (row + 1 >= qrMain_->rowCount() && qrMain_->canFetchMore()) qrMain_->fetchMore();
-    if (row + 1 < qrMain_->rowCount())
-        moveTo(row + 1);
-    else
-        atEnd_ = true;
+    if (row + 1 < qrMain_->rowCount()) moveTo(row + 1);
 }
 
 void TMediaMan::btLastClick() {
     const int last = qrMain_->fetchAllRows();
     if (last >= 0) moveTo(last);
-    atEnd_ = true;
-}
-
-bool TMediaMan::listAtEnd() const {
-    return qrMain_->isEmpty() || atEnd_;
 }
 
 void TMediaMan::btManListClick() {
@@ -515,15 +546,31 @@ void TMediaMan::btManListClick() {
     guard([this, &code] { FillAllValue(code); });
 }
 
-// The list reports print what the list shows; the reports themselves come
-// later, so for now the paper notice is all they do.
-void TMediaMan::paperNotice() {
-    if (!readOnly_ || listAtEnd()) return;
+namespace {
+TMediaMan::ListReports& listReports() {
+    static TMediaMan::ListReports reports;
+    return reports;
+}
+}  // namespace
+
+void TMediaMan::setListReports(ListReports reports) {
+    listReports() = std::move(reports);
+}
+
+// The list reports print what the list shows, whatever row is current; with
+// nothing listed they do nothing.
+bool TMediaMan::paperNotice() {
+    if (!readOnly_ || qrMain_->isEmpty()) return false;
     Messages::info(kPrompt, QStringLiteral("请准备好打印机，纸大小为【A4】打印纸"));
+    return true;
 }
 
 void TMediaMan::btPrintQDClick() {
-    paperNotice();
+    if (!paperNotice() || !listReports().inventory) return;
+    globals().reportBegin = QDate();
+    globals().reportEnd = QDate();
+    globals().handOver = condition_;
+    listReports().inventory(this);
 }
 
 void TMediaMan::btPrintSBClick() {

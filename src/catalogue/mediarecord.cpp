@@ -1,6 +1,7 @@
 #include "catalogue/mediarecord.h"
 
 #include <QDateTime>
+#include <QSqlRecord>
 
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -132,6 +133,7 @@ StoredItem readItem(const QString& codeText) {
     item.catalogued = shownTimestamp(q.value(QStringLiteral("bm_date")));
     const QVariant code = q.value(QStringLiteral("bm_code"));
     item.code = code.isNull() ? QString() : QString::number(code.toLongLong());
+    item.state = itemState(q.raw().record());
     q.close();
     return item;
 }
@@ -139,6 +141,29 @@ StoredItem readItem(const QString& codeText) {
 SqlText itemSql(const QString& codeText) {
     return SqlText{QStringLiteral("select * from lib_bianma"),
                    QStringLiteral("where bm_code=") + codeText};
+}
+
+SqlText itemForUpdateSql(int code, Dialect::Kind dialect) {
+    const QString where = QStringLiteral("where bm_code=") + QString::number(code);
+    switch (dialect) {
+        case Dialect::Kind::Postgres:
+            return SqlText{QStringLiteral("select * from lib_bianma"), where,
+                           QStringLiteral("for update")};
+        case Dialect::Kind::TransactSql:
+            return SqlText{QStringLiteral("select * from lib_bianma with (updlock, rowlock)"),
+                           where};
+        case Dialect::Kind::Sqlite:
+            break;
+    }
+    // SQLite: the transaction's first write fails if another one wrote since its read.
+    return SqlText{QStringLiteral("select * from lib_bianma"), where};
+}
+
+QStringList itemState(const QSqlRecord& row) {
+    QStringList state;
+    for (int i = 0; i < row.count(); ++i)
+        state << (row.isNull(i) ? QStringLiteral("<null>") : row.value(i).toString());
+    return state;
 }
 
 SqlText programmesSql(const QString& codeText) {
@@ -174,7 +199,7 @@ std::optional<int> allocateItemCode() {
     while (true) {
         try {
             return GetMaxBianMaID();
-        } catch (const DbError&) {
+        } catch (const CounterLockedError&) {
             const auto answer = Messages::ask(
                 {QStringLiteral("信息提示"), QString::fromUtf8(kCounterLocked),
                  QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok});

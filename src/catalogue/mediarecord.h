@@ -6,7 +6,10 @@
 #include <QVariant>
 #include <optional>
 
+class QSqlRecord;
+
 #include "core/globals.h"
+#include "data/dialect.h"
 #include "data/sqltext.h"
 
 // The fields of one item as the record panel holds them: the texts as typed
@@ -65,6 +68,7 @@ struct StoredItem {
     QString cataloguer;  // bm_user
     QString catalogued;  // bm_date, as displayed
     QString code;        // bm_code in decimal; empty when no item has the code
+    QStringList state;   // the whole row as read, to see later whether it changed
 };
 // Throws DbError.
 StoredItem readItem(const QString& codeText);
@@ -76,6 +80,14 @@ SqlText updateItemSql(const MediaValues& values, int code);
 SqlText deleteProgrammesSql(int code);
 SqlText deleteItemSql(int code);
 SqlText itemSql(const QString& codeText);
+// The item read again right before it is changed, held on the server until
+// the transaction ends, so no other workstation writes it in between.
+SqlText itemForUpdateSql(int code, Dialect::Kind dialect);
+// The row of an item as read, every column as text: what Save in Modify mode
+// compares to tell whether another workstation changed the item meanwhile.
+// Columns the program does not maintain count as well, so a change made with
+// any other tool is seen too.
+QStringList itemState(const QSqlRecord& row);
 SqlText programmesSql(const QString& codeText);
 
 // Display forms of the panel.
@@ -83,8 +95,9 @@ QString shownPrice(const QVariant& price);
 QString shownTimestamp(const QVariant& moment);  // "yyyy-MM-dd HH:mm"
 QString cataloguerText(const LoginRecord& login);
 
-// Takes the next item code. While the counter is held elsewhere (or cannot be
-// read) the operator is asked to retry; OK tries again as often as pressed,
-// Cancel gives up and returns nothing.
+// Takes the next item code. While the counter is held elsewhere the operator
+// is asked to retry; OK tries again as often as pressed, Cancel gives up and
+// returns nothing. Any other failure (server gone, no right) throws DbError
+// with the server's words.
 std::optional<int> allocateItemCode();
 inline constexpr char kCounterLocked[] = "ID记录文件锁定，请重试一次,或取消！";

@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 #include "core/dberror.h"
 #include "data/libdm.h"
@@ -33,18 +34,24 @@ private:
     QSqlQuery q_;
 };
 
+// The highest code in use at or above the counter's value, if any.
+std::optional<int> highestCodeFrom(Step& step, int code) {
+    step.run(QStringLiteral("select max(bm_code) from lib_bianma where bm_code >= %1").arg(code));
+    if (!step.query().next() || step.query().value(0).isNull()) return std::nullopt;
+    return step.query().value(0).toInt();
+}
+
 int readAndIncrement(Step& step) {
     step.run(QStringLiteral("select id_id from lib_bianmaid"));
-    int code = 0;
-    if (step.query().next()) {
-        code = step.query().value(0).toInt();
+    const bool hasRow = step.query().next();
+    int code = hasRow ? step.query().value(0).toInt() : 1;
+    // A counter left behind the codes in use (a restore, a hand edit, a
+    // database without its counter row) moves past the highest of them.
+    if (const auto highest = highestCodeFrom(step, code)) code = *highest + 1;
+    if (hasRow)
         step.run(QStringLiteral("update lib_bianmaid set id_id = %1").arg(code + 1));
-    } else {
-        // A database without its counter row: continue after the highest code.
-        step.run(QStringLiteral("select coalesce(max(bm_code), 0) + 1 from lib_bianma"));
-        code = step.query().next() ? step.query().value(0).toInt() : 1;
+    else
         step.run(QStringLiteral("insert into lib_bianmaid (id_id) values (%1)").arg(code + 1));
-    }
     return code;
 }
 

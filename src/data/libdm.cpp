@@ -60,6 +60,16 @@ Dialect::Kind odbcDialect(QSqlDatabase& db) {
 TLibDM::TLibDM(const std::function<void()>& whileConnecting, QObject* parent) : QObject(parent) {
     LibDBBeforeConnect();
     if (whileConnecting) whileConnecting();
+    connectNamed();
+}
+
+TLibDM::TLibDM(QObject* parent, const QString& dataSourceName) : QObject(parent) {
+    LibDBBeforeConnect();
+    settings_.dataSourceName = dataSourceName.trimmed();
+    connectNamed();
+}
+
+void TLibDM::connectNamed() {
     const auto source = resolveDataSource(settings_.dataSourceName);
     if (!source) throw DbError(QStringLiteral("数据源“%1”不存在").arg(settings_.dataSourceName));
     try {

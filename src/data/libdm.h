@@ -16,6 +16,9 @@ class TLibDM : public QObject {
     Q_OBJECT
 public:
     explicit TLibDM(const std::function<void()>& whileConnecting = {}, QObject* parent = nullptr);
+    // Connects to the named data source instead of the settings store's
+    // (the command line's --source); the login still comes from the store.
+    TLibDM(QObject* parent, const QString& dataSourceName);
     ~TLibDM() override;
 
     static QSqlDatabase LibDB();
@@ -27,6 +30,7 @@ public:
 private:
     void LibDBBeforeConnect();
     void LibDBAfterConnect();
+    void connectNamed();
     void connectTo(const DataSource& source);
     void prepareEmbedded(QSqlDatabase& db);
 

@@ -13,6 +13,7 @@
 #include "core/dberror.h"
 #include "core/globals.h"
 #include "core/handover.h"
+#include "data/libdm.h"
 #include "support/testsupport.h"
 
 using namespace JieMuRules;
@@ -52,6 +53,8 @@ private Q_SLOTS:
     void numberFieldsTakeDigitsOnly();
     void enterMovesOn();
     void cancelShowsCurrentAgain();
+    void itemOrProgrammeDeletedMeanwhile_data();
+    void itemOrProgrammeDeletedMeanwhile();
 
 private:
     void open(const QString& handOver);
@@ -81,6 +84,14 @@ void TestMediaJieMu::cleanup() {
 
 void TestMediaJieMu::open(const QString& handOver) {
     screen.reset();
+    // The item whose programmes are listed exists, as it does when the
+    // catalogue screen opens the list.
+    bool numeric = false;
+    const int code = parseOpening(handOver).itemCode.toInt(&numeric);
+    if (numeric && TLibDM::isOpen())
+        execDirect(QStringLiteral("insert into lib_bianma (bm_code, bm_name) select %1, '资料' "
+                                  "where not exists (select 1 from lib_bianma where bm_code=%1)")
+                       .arg(code));
     globals().handOver = handOver;
     screen = std::make_unique<TMediaJieMu>();
     screen->show();
@@ -589,6 +600,47 @@ void TestMediaJieMu::cancelShowsCurrentAgain() {
     QCOMPARE(control<QLineEdit>("jm_title")->text(), QStringLiteral("乙"));
     QVERIFY(control<QPushButton>("btCopy")->isVisible());
     QCOMPARE(scalar("select count(*) from lib_jiemu").toInt(), 2);
+}
+
+void TestMediaJieMu::itemOrProgrammeDeletedMeanwhile_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("deleted");  // "item" while adding, "programme" while modifying
+    for (const char* backend : {"sqlite", "postgres"}) {
+        QTest::addRow("%s: item", backend) << QString::fromLatin1(backend) << "item";
+        QTest::addRow("%s: programme", backend) << QString::fromLatin1(backend) << "programme";
+    }
+}
+
+void TestMediaJieMu::itemOrProgrammeDeletedMeanwhile() {
+    const Backend backend = LANYI_BACKEND();
+    QFETCH(QString, deleted);
+    LANYI_REQUIRE_SERVER(backend);
+    world->openDatabase(backend);
+    addProgramme(8, 1, QStringLiteral("第一首"));
+    open("8:资料");
+    const bool item = deleted == QLatin1String("item");
+    click(item ? "btAdd" : "btModi");
+    control<QLineEdit>("jm_title")->setText(QStringLiteral("新写的标题"));
+    if (item) {
+        execDirect(QStringLiteral("delete from lib_jiemu where jm_code=8"));
+        execDirect(QStringLiteral("delete from lib_bianma where bm_code=8"));
+    } else {
+        execDirect(QStringLiteral("delete from lib_jiemu where jm_code=8"));
+    }
+    click("btOk");
+    QCOMPARE(world->messages().shown.size(), 1);
+    QVERIFY(world->messages().lastText().contains(QStringLiteral("其他工作站删除")));
+    QVERIFY(editing());
+    QCOMPARE(control<QLineEdit>("jm_title")->text(), QStringLiteral("新写的标题"));
+    QCOMPARE(scalar("select count(*) from lib_jiemu").toInt(), 0);  // no orphan row
+
+    // A programme that went meanwhile is saved again as a new one.
+    if (!item) {
+        click("btOk");
+        QVERIFY(!editing());
+        QCOMPARE(scalar("select jm_title from lib_jiemu where jm_code=8").toString(),
+                 QStringLiteral("新写的标题"));
+    }
 }
 
 QTEST_MAIN(TestMediaJieMu)
