@@ -21,6 +21,15 @@ Dialect& currentDialect() {
     return dialect;
 }
 
+void dropConnection() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConnectionName), false);
+        if (db.isValid()) db.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(kConnectionName));
+    currentDialect() = Dialect();
+}
+
 [[noreturn]] void failConnection(QSqlDatabase& db) {
     const DbError reason = DbError::from(db.lastError());
     db = QSqlDatabase();
@@ -59,17 +68,17 @@ TLibDM::TLibDM(QObject* parent, const QString& dataSourceName) : QObject(parent)
 void TLibDM::connectNamed() {
     const auto source = resolveDataSource(settings_.dataSourceName);
     if (!source) throw DbError(QStringLiteral("数据源“%1”不存在").arg(settings_.dataSourceName));
-    connectTo(*source);
+    try {
+        connectTo(*source);
+    } catch (...) {
+        dropConnection();  // opened, but the schema could not be installed
+        throw;
+    }
     LibDBAfterConnect();
 }
 
 TLibDM::~TLibDM() {
-    {
-        QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConnectionName), false);
-        if (db.isValid()) db.close();
-    }
-    QSqlDatabase::removeDatabase(QLatin1String(kConnectionName));
-    currentDialect() = Dialect();
+    dropConnection();
 }
 
 QSqlDatabase TLibDM::LibDB() {

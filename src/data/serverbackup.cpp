@@ -10,13 +10,35 @@
 #include "data/dialect.h"
 #include "data/sqltext.h"
 
+namespace {
+
+// A backup is written beside its target and takes the target's place only
+// when complete, so a failed backup leaves the previous one as it was.
+QString partialOf(const QString& target) {
+    const QString partial = target + QStringLiteral(".part");
+    QFile::remove(partial);
+    return partial;
+}
+
+void putInPlace(const QString& partial, const QString& target) {
+    std::error_code failed;
+    std::filesystem::rename(partial.toStdU16String(), target.toStdU16String(), failed);
+    if (failed) {
+        QFile::remove(partial);
+        throw DbError(QString::fromStdString(failed.message()));
+    }
+}
+
+}  // namespace
+
 void backupPostgres(const QSqlDatabase& db, const QString& target) {
+    const QString partial = partialOf(target);
     QProcess dump;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The password reaches pg_dump through its environment, never its command line.
     if (!db.password().isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), db.password());
     dump.setProcessEnvironment(env);
-    QStringList args{QStringLiteral("-Fc"), QStringLiteral("-f"), target};
+    QStringList args{QStringLiteral("-Fc"), QStringLiteral("-f"), partial};
     if (!db.hostName().isEmpty()) args << QStringLiteral("-h") << db.hostName();
     args << QStringLiteral("-p") << QString::number(db.port() > 0 ? db.port() : 5432);
     if (!db.userName().isEmpty()) args << QStringLiteral("-U") << db.userName();
@@ -24,23 +46,19 @@ void backupPostgres(const QSqlDatabase& db, const QString& target) {
     dump.start(QStringLiteral("pg_dump"), args);
     if (!dump.waitForFinished(-1) || dump.exitStatus() != QProcess::NormalExit ||
         dump.exitCode() != 0) {
+        QFile::remove(partial);
         const QString words = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
         throw DbError(words.isEmpty() ? dump.errorString() : words);
     }
+    putInPlace(partial, target);
 }
 
 void backupSqlite(const QSqlDatabase& db, const QString& target) {
-    const QString partial = target + QStringLiteral(".part");
-    QFile::remove(partial);
+    const QString partial = partialOf(target);
     QSqlQuery vacuum(db);
     const QString statement =
         Dialect(Dialect::Kind::Sqlite)
             .rewrite(QStringLiteral("backup database Media to disk=") + sqlQuote(partial));
     if (!vacuum.exec(statement)) throw DbError::from(vacuum.lastError());
-    std::error_code failed;
-    std::filesystem::rename(partial.toStdU16String(), target.toStdU16String(), failed);
-    if (failed) {
-        QFile::remove(partial);
-        throw DbError(QString::fromStdString(failed.message()));
-    }
+    putInPlace(partial, target);
 }

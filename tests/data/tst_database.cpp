@@ -1,6 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QSettings>
@@ -40,6 +41,8 @@ private Q_SLOTS:
 
     void schemaAndInitialRows_data() { addBackendRows(); }
     void schemaAndInitialRows();
+    void failedSchemaInstallLeavesNothing_data() { addBackendRows(); }
+    void failedSchemaInstallLeavesNothing();
     void embeddedFileStaysPlainSqlite();
     void pinyinOrder_data() { addBackendRows(); }
     void pinyinOrder();
@@ -47,6 +50,8 @@ private Q_SLOTS:
     void tablePostKeepsRefusedRow();
     void backupStatementWritesAFile_data() { addBackendRows(); }
     void backupStatementWritesAFile();
+    void failedBackupKeepsThePreviousOne_data();
+    void failedBackupKeepsThePreviousOne();
     void transactionRollsBack_data() { addBackendRows(); }
     void transactionRollsBack();
 
@@ -232,6 +237,60 @@ void TestDatabase::schemaAndInitialRows() {
              1);
 }
 
+namespace {
+// Runs statements on a database outside LibDB (as another program would).
+QStringList runOutside(const QString& source, const QStringList& statements) {
+    QStringList tables;
+    {
+        QSqlDatabase db;
+        if (source.startsWith(QLatin1String("sqlite:"))) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
+            db.setDatabaseName(source.mid(7));
+        } else {
+            const QUrl url(source);
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("outside"));
+            db.setHostName(url.host());
+            db.setPort(url.port(5432));
+            db.setDatabaseName(url.path().mid(1));
+            db.setUserName(url.userName());
+            db.setPassword(url.password());
+        }
+        if (!db.open()) qFatal("%s", qPrintable(db.lastError().text()));
+        for (const QString& statement : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(statement)) qFatal("%s", qPrintable(q.lastError().text()));
+        }
+        tables = db.tables();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("outside"));
+    return tables;
+}
+}  // namespace
+
+void TestDatabase::failedSchemaInstallLeavesNothing() {
+    // The schema's last statement meets a table in its way: everything before
+    // it is rolled back, so the next start installs the schema again instead
+    // of taking a half-made database for a complete one.
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    const QString source = world_->dataSourceFor(backend);
+    runOutside(source, {QStringLiteral("create table sysobjects (name varchar(20))")});
+    const QUrl server(testServerUri());
+    if (backend == Backend::Postgres)
+        world_->writeSettings(QUrl(source).toString(QUrl::RemoveUserInfo), server.userName(),
+                              server.password());
+    else
+        world_->writeSettings(source);
+    QVERIFY_THROWS_EXCEPTION(DbError, TLibDM());
+    QVERIFY(!TLibDM::isOpen());
+    QCOMPARE(runOutside(source, {}), QStringList{QStringLiteral("sysobjects")});
+
+    runOutside(source, {QStringLiteral("drop table sysobjects")});
+    TLibDM dm;
+    QCOMPARE(scalar(QStringLiteral("select id_id from lib_bianmaid")).toInt(), 1);
+}
+
 void TestDatabase::embeddedFileStaysPlainSqlite() {
     // The standard sqlite3 tool reads and writes the file: nothing in it needs our collation.
     world_->openDatabase(Backend::Sqlite);
@@ -325,6 +384,55 @@ void TestDatabase::backupStatementWritesAFile() {
         copy.close();
         copy = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    }
+}
+
+void TestDatabase::failedBackupKeepsThePreviousOne_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("failure");
+    for (const char* backend : {"sqlite", "postgres"}) {
+        // VACUUM INTO or pg_dump cannot write the new copy.
+        QTest::addRow("%s: copy cannot be written", backend) << QString(backend) << "write";
+        // The finished copy cannot take the old backup's place.
+        QTest::addRow("%s: old backup cannot be replaced", backend)
+            << QString(backend) << "replace";
+    }
+}
+
+void TestDatabase::failedBackupKeepsThePreviousOne() {
+    const Backend backend = LANYI_BACKEND();
+    QFETCH(QString, failure);
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    const QString target = world_->dir() + QStringLiteral("/Media_3.dat");
+    const QString partial = target + QStringLiteral(".part");
+    QString kept;  // the previous backup, which must stay as it was
+    if (failure == QLatin1String("write")) {
+        kept = target;
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("last week's backup");
+        old.close();
+        QVERIFY(QDir().mkpath(partial + QStringLiteral("/in-the-way")));
+    } else {
+        // A folder of that name cannot be replaced by a file.
+        kept = target + QStringLiteral("/last-week");
+        QVERIFY(QDir().mkpath(kept));
+    }
+    try {
+        execSql(
+            {QStringLiteral("backup database Media to disk='%1' WITH FORMAT,INIT").arg(target)});
+        QFAIL("the backup reported success");
+    } catch (const DbError& e) {
+        QVERIFY(!e.text().trimmed().isEmpty());
+    }
+    if (failure == QLatin1String("write")) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("last week's backup"));
+    } else {
+        QVERIFY(QFileInfo(kept).isDir());
+        QVERIFY(!QFile::exists(partial));
     }
 }
 
