@@ -52,6 +52,23 @@ bool hasSchema(QSqlDatabase& db, Dialect::Kind kind) {
 // transaction ends.
 constexpr qint64 kSchemaLock = 0x4c616e7969;
 
+// "Title contains" searches (like '%...%') read every row unless a trigram
+// index serves them. pg_trgm ships with Debian's PostgreSQL; a server without
+// it searches the slow way, which is no reason to refuse the database.
+void addTrigramIndexes(QSqlDatabase& db) {
+    run(db, QStringLiteral("SAVEPOINT trigram"));
+    try {
+        run(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        run(db, QStringLiteral("CREATE INDEX IX_lib_bianma_name_trgm ON lib_bianma "
+                               "USING gin (bm_name gin_trgm_ops)"));
+        run(db, QStringLiteral("CREATE INDEX IX_lib_jiemu_title_trgm ON lib_jiemu "
+                               "USING gin (jm_title gin_trgm_ops)"));
+        run(db, QStringLiteral("RELEASE SAVEPOINT trigram"));
+    } catch (const DbError&) {
+        run(db, QStringLiteral("ROLLBACK TO SAVEPOINT trigram"));
+    }
+}
+
 }  // namespace
 
 void installSchema(QSqlDatabase& db, Dialect::Kind kind) {
@@ -69,7 +86,10 @@ void ensureSchema(QSqlDatabase& db, Dialect::Kind kind) {
     try {
         if (kind == Dialect::Kind::Postgres)
             run(db, QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kSchemaLock));
-        if (!hasSchema(db, kind)) installSchema(db, kind);
+        if (!hasSchema(db, kind)) {
+            installSchema(db, kind);
+            if (kind == Dialect::Kind::Postgres) addTrigramIndexes(db);
+        }
         if (kind == Dialect::Kind::Sqlite)
             run(db, QStringLiteral("COMMIT"));
         else if (!db.commit())

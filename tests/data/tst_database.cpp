@@ -62,6 +62,7 @@ private Q_SLOTS:
     void counterHeldByAnotherConnection_data() { addBackendRows(); }
     void counterHeldByAnotherConnection();
     void backslashesStayPlainOnAnyServerSetting();
+    void titleSearchIndexOnServer();
     void severalWorkstationsStartOnAnEmptyDatabase_data() { addBackendRows(); }
     void severalWorkstationsStartOnAnEmptyDatabase();
     void embeddedFolderIsTheOwnersOnly();
@@ -551,6 +552,25 @@ void TestDatabase::backslashesStayPlainOnAnyServerSetting() {
     QCOMPARE(scalar(QStringLiteral("select count(*) from lib_canshub")).toInt(), 0);
     QCOMPARE(scalar(QStringLiteral("show standard_conforming_strings")).toString(),
              QStringLiteral("on"));
+}
+
+void TestDatabase::titleSearchIndexOnServer() {
+    LANYI_REQUIRE_SERVER(Backend::Postgres);
+    world_->openDatabase(Backend::Postgres);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from pg_indexes where indexname in "
+                                   "('ix_lib_bianma_name_trgm', 'ix_lib_jiemu_title_trgm')"))
+                 .toInt(),
+             2);
+    execDirect(
+        QStringLiteral("insert into lib_bianma (bm_code, bm_name) values "
+                       "(1, '红楼梦 第一部'), (2, '西游记'), (3, 'ABC红楼')"));
+    execDirect(QStringLiteral("set enable_seqscan = off"));
+    Query q;
+    q.setSql(
+        QStringLiteral("select bm_code from lib_bianma where bm_name like '%红楼%' "
+                       "order by bm_code"));
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
 }
 
 void TestDatabase::severalWorkstationsStartOnAnEmptyDatabase() {
