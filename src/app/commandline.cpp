@@ -8,8 +8,12 @@
 #include "core/globals.h"
 #include "core/settingsstore.h"
 #include "data/libdm.h"
+#include "data/restore.h"
+#include "reports/cardreport.h"
+#include "reports/labelreport.h"
 #include "reports/mediaqd.h"
 #include "reports/userwork.h"
+#include "widgets/itemselection.h"
 
 namespace CommandLine {
 namespace {
@@ -59,6 +63,44 @@ QString helpText() {
                          outputs.join(QStringLiteral(", ")), optionList(report));
     }
     return text + QLatin1Char('\n') + kOptionHelp;
+}
+
+// The label and card selection as their dialogs make it, every candidate
+// ticked: --all, --isbn, --prefix (each repeatable) or the --from/--to days
+// (today when none is given).
+QStringList candidateEntries(ItemSelection::Kind kind, const Options& o) {
+    ItemSelection::Selection selection;
+    const QStringList modes{QStringLiteral("--all"), QStringLiteral("--isbn"),
+                            QStringLiteral("--prefix")};
+    QStringList given;
+    for (const QString& mode : modes)
+        if (o.has(mode)) given << mode;
+    if (given.size() > 1 || (!given.isEmpty() && o.has(QStringLiteral("--from"))))
+        throw UsageError(QStringLiteral("choose one of --from/--to, %1").arg(modes.join(", ")));
+    if (o.has(QStringLiteral("--all"))) {
+        selection.mode = ItemSelection::Mode::All;
+    } else if (o.has(QStringLiteral("--isbn"))) {
+        selection.mode = ItemSelection::Mode::StandardNumber;
+        selection.conditions = o.values(QStringLiteral("--isbn"));
+    } else if (o.has(QStringLiteral("--prefix"))) {
+        selection.mode = ItemSelection::Mode::Prefix;
+        selection.conditions = o.values(QStringLiteral("--prefix"));
+    } else {
+        const ReportRange range = o.range();
+        selection.mode = ItemSelection::Mode::Date;
+        selection.begin = range.isAll() ? Clock::today() : range.begin;
+        selection.end = range.isAll() ? Clock::today() : range.end;
+    }
+    return ItemSelection::candidateEntries(kind, selection);
+}
+
+int labelStart(const Options& o) {
+    if (!o.has(QStringLiteral("--start"))) return 1;
+    const qint64 start = o.number(QStringLiteral("--start"));
+    if (start < 1 || start > kLabelsPerSheet)
+        throw UsageError(
+            QStringLiteral("--start: a label place from 1 to %1").arg(kLabelsPerSheet));
+    return int(start);
 }
 
 const ReportCommand& findReport(const QString& name) {
@@ -220,9 +262,59 @@ const QList<ReportCommand>& reportCommands() {
          {QStringLiteral("--from"), QStringLiteral("--to")},
          [](const Options& o) { return TUserWork::create(o.range(), globals().schoolName); },
          {}},
+        {QStringLiteral("labels"),
+         QStringLiteral("书标 (spine labels, one per copy; default: items catalogued today)"),
+         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--prefix"),
+          QStringLiteral("--start")},
+         [](const Options& o) {
+             return labelReportFor(candidateEntries(ItemSelection::Kind::Labels, o), labelStart(o),
+                                   readPrintOffset());
+         },
+         {}},
+        {QStringLiteral("cards"),
+         QStringLiteral(
+             "目录卡片 (catalogue cards, one per item; default: items catalogued today)"),
+         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--prefix"),
+          QStringLiteral("--isbn"), QStringLiteral("--all")},
+         [](const Options& o) {
+             return cardReportFor(candidateEntries(ItemSelection::Kind::Cards, o),
+                                  readPrintOffset());
+         },
+         {}},
     };
     return reports;
 }
+
+namespace {
+
+// arguments: restore FILE [--source NAME] --yes
+int runRestore(const QStringList& arguments, QTextStream& out, QTextStream&) {
+    QString file, source;
+    bool confirmed = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--yes")) {
+            confirmed = true;
+        } else if (argument == QLatin1String("--source")) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+                throw UsageError(QStringLiteral("restore: --source needs a value"));
+            source = arguments[++i];
+        } else if (argument.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            throw UsageError(QStringLiteral("restore: unexpected \"%1\"").arg(argument));
+        } else {
+            file = argument;
+        }
+    }
+    if (file.isEmpty()) throw UsageError(QStringLiteral("restore: name the backup file"));
+    if (!confirmed)
+        throw UsageError(QStringLiteral(
+            "restore replaces everything in the database with the backup; add --yes to go ahead"));
+    const Connection connection(source);
+    out << restoreDatabase(file) << Qt::endl;
+    return 0;
+}
+
+}  // namespace
 
 // One entry per command.
 const QList<Command>& commands() {
@@ -231,6 +323,12 @@ const QList<Command>& commands() {
          QStringLiteral("  %1 report NAME (--pdf FILE | --text FILE) [options] [--source NAME]\n")
              .arg(kProgram),
          runReport},
+        {QStringLiteral("restore"),
+         QStringLiteral(
+             "  %1 restore FILE [--source NAME] --yes\n"
+             "                      put a backup (Media_d.dat) in place of the database\n")
+             .arg(kProgram),
+         runRestore},
     };
     return list;
 }

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include "admin/zhengli.h"
 #include "app/aboutbox.h"
 #include "app/account.h"
 #include "app/chgpass.h"
@@ -255,6 +256,15 @@ void TMediaMain::connectCommands() {
     on("ms_geren", [this] { openWorkloadPrint(this); });
     on("mw_yyleibie", [this] { openMediaTypes(this); });
     on("w_canshu", [this] { openParameters(this); });
+    on("w_backup", [this] { openBackup(this); });
+    on("w_zhengli", [] { w_zhengliClick(); });
+    on("ms_notepad", [this] { openNotePad(this); });
+    const auto labels = [this] { openSpineLabels(this); };
+    const auto cards = [this] { openCatalogueCards(this); };
+    on("ms_printbq", labels);
+    on("N14", labels);
+    on("ms_printkp", cards);
+    on("N15", cards);
     on("w_yonghu", users);
     on("tbtUser", users);
     on("h_help", [] { openHelpPage(); });

@@ -2,13 +2,17 @@
 
 #include <QWidget>
 
+#include "admin/backup.h"
 #include "admin/canshu.h"
+#include "admin/notepad.h"
 #include "admin/user.h"
 #include "catalogue/jiezhi.h"
 #include "catalogue/mediaman.h"
 #include "core/modal.h"
 #include "reports/mediaqd.h"
 #include "reports/mediaqdp.h"
+#include "reports/prtbookcard.h"
+#include "reports/prtnots.h"
 #include "reports/userworkp.h"
 
 namespace {
@@ -33,9 +37,21 @@ void openParameters(QWidget* owner) {
 void openUsers(QWidget* owner) {
     openModal<TUser>(owner);
 }
+void openBackup(QWidget* owner) {
+    openModal<TBackUp>(owner);
+}
+void openNotePad(QWidget* owner) {
+    openModal<TNotePad>(owner);
+}
 void openInventoryPrint(QWidget* owner) {
     openModal<TMediaQDP>(owner);
 }
 void openWorkloadPrint(QWidget* owner) {
     openModal<TUserWorkP>(owner);
+}
+void openSpineLabels(QWidget* owner) {
+    openModal<TPrtNoTS>(owner);
+}
+void openCatalogueCards(QWidget* owner) {
+    openModal<TPrtBookCard>(owner);
 }
