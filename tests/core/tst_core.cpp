@@ -7,6 +7,7 @@
 #include "core/dberror.h"
 #include "core/digitcodec.h"
 #include "core/gbk.h"
+#include "core/guard.h"
 #include "core/log.h"
 #include "support/testsupport.h"
 
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void secretsLeftOutOfLog_data();
     void secretsLeftOutOfLog();
     void logFileRotates();
+    void guardEndsTheCommand_data();
+    void guardEndsTheCommand();
 };
 
 void TestCore::encodeDigits_data() {
@@ -166,6 +169,37 @@ void TestCore::logFileRotates() {
     QVERIFY(last.size() <= 300);
     const QString text = QString::fromUtf8(last.readAll());
     QVERIFY2(text.contains(" W lanyi.db: statement refused 19"), qPrintable(text));
+}
+
+void TestCore::guardEndsTheCommand_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("database refusal") << "db"
+                                      << "UNIQUE constraint failed";
+    QTest::newRow("typed value") << "input"
+                                 << "片长不是数字";
+    QTest::newRow("any other std::exception") << "std"
+                                              << "bad_alloc or the like";
+}
+
+void TestCore::guardEndsTheCommand() {
+    QFETCH(QString, failure);
+    QFETCH(QString, shown);
+    ScriptedMessages messages;
+    Messages::install(&messages);
+    bool finished = false;
+    const bool ran = guard([&] {
+        if (failure == "db") throw DbError(shown);
+        if (failure == "input") throw InputError(shown);
+        if (failure == "std") throw std::runtime_error(shown.toStdString());
+        finished = true;
+    });
+    Messages::install(nullptr);
+    QCOMPARE(ran, failure.isEmpty());
+    QCOMPARE(finished, failure.isEmpty());
+    QCOMPARE(messages.texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
 }
 
 QTEST_GUILESS_MAIN(TestCore)
