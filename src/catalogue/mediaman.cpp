@@ -28,20 +28,11 @@
 #include "ui_mediaman.h"
 #include "widgets/gbklimit.h"
 #include "widgets/keymoves.h"
+#include "widgets/uppercasevalidator.h"
 
 namespace {
 
 const QString kPrompt = QStringLiteral("提示信息");
-
-// Standard numbers and call numbers are kept in capitals.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = withoutControlCharacters(input).toUpper();
-        return Acceptable;
-    }
-};
 
 // The screen acts on these when they are released; their plain presses never
 // reach a control (F4 would open the media type list instead of cancelling).
