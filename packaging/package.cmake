@@ -18,8 +18,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/images/program.png
 # cpack -G DEB: one package a workstation installs with
 # "apt install ./lanyi-media_*.deb". The dependencies are Debian 12's
 # runtime packages: Qt with its SQL drivers (embedded, PostgreSQL, ODBC),
-# libsodium, SQLite, unixODBC, ICU, the CJK fonts the screens and reports
-# use, and pg_dump for backups of a PostgreSQL database.
+# libsodium, SQLite, unixODBC, ICU, the fonts the screens and reports use
+# (Noto CJK, and Liberation in place of Arial), and pg_dump for backups of a
+# PostgreSQL database.
 set(CPACK_PACKAGE_NAME lanyi-media)
 set(CPACK_PACKAGE_VENDOR "CorvaneSoft")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "澜驿影音资料管理系统: audio-visual catalogue for school libraries")
@@ -35,7 +36,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
 libqt6printsupport6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6sql6-sqlite, libqt6sql6-psql, \
-libqt6sql6-odbc, libsodium23, libsqlite3-0, libodbc2, libicu72, fonts-noto-cjk, postgresql-client")
+libqt6sql6-odbc, libsodium23, libsqlite3-0, libodbc2, libicu72, fonts-noto-cjk, fonts-liberation, \
+postgresql-client")
 # Opening the help page in the desktop's browser; drivers for other ODBC data sources.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libsqliteodbc, tdsodbc")
