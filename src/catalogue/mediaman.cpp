@@ -565,7 +565,7 @@ void TMediaMan::btPrintQDClick() {
     if (!paperNotice() || !listReports().inventory) return;
     globals().reportBegin = QDate();
     globals().reportEnd = QDate();
-    globals().handOver = condition_;
+    globals().handOver = HandOver::reportCondition(condition_);
     listReports().inventory(this);
 }
 
