@@ -20,8 +20,9 @@ QList<PlatformProgram> printerSettingsPrograms();
 // once; false when none is there or it does not start.
 bool startFirstAvailable(const QList<PlatformProgram>& programs);
 
-// The help page "Help/Index.htm": in the working directory, else in the
-// program's folder. Empty when neither has it.
+// The help page "Help/Index.htm": in the working directory, else among the
+// program's own files (beside it or in its share/lanyi-media). Empty when
+// none has it.
 QString helpPagePath();
 // Opens the help page with the program the desktop associates with it.
 void openHelpPage();

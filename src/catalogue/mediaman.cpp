@@ -565,7 +565,7 @@ bool TMediaMan::paperNotice() {
 void TMediaMan::handOverList() {
     globals().reportBegin = QDate();
     globals().reportEnd = QDate();
-    globals().handOver = condition_;
+    globals().handOver = HandOver::reportCondition(condition_);
 }
 
 void TMediaMan::btPrintQDClick() {

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
@@ -9,6 +10,7 @@
 #include "core/gbk.h"
 #include "core/guard.h"
 #include "core/log.h"
+#include "core/programfiles.h"
 #include "support/testsupport.h"
 
 class TestCore : public QObject {
@@ -29,6 +31,8 @@ private Q_SLOTS:
     void logFileRotates();
     void guardEndsTheCommand_data();
     void guardEndsTheCommand();
+    void programFilesFound_data();
+    void programFilesFound();
 };
 
 void TestCore::encodeDigits_data() {
@@ -200,6 +204,31 @@ void TestCore::guardEndsTheCommand() {
     QCOMPARE(ran, failure.isEmpty());
     QCOMPARE(finished, failure.isEmpty());
     QCOMPARE(messages.texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+}
+
+void TestCore::programFilesFound_data() {
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("build tree: beside the program")
+        << QStringList{"bin/corvane.jpg"} << "bin/corvane.jpg";
+    QTest::newRow("installed: share/lanyi-media beside bin")
+        << QStringList{"share/lanyi-media/corvane.jpg"} << "share/lanyi-media/corvane.jpg";
+    QTest::newRow("beside the program comes first")
+        << QStringList{"bin/corvane.jpg", "share/lanyi-media/corvane.jpg"} << "bin/corvane.jpg";
+    QTest::newRow("nowhere: named beside the program") << QStringList{} << "bin/corvane.jpg";
+}
+
+void TestCore::programFilesFound() {
+    QFETCH(QStringList, present);
+    QFETCH(QString, found);
+    QTemporaryDir prefix;
+    QVERIFY(QDir().mkpath(prefix.filePath("bin")));
+    for (const QString& file : present) {
+        QVERIFY(QDir().mkpath(QFileInfo(prefix.filePath(file)).path()));
+        QFile picture(prefix.filePath(file));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(programFile("corvane.jpg", prefix.filePath("bin")), prefix.filePath(found));
 }
 
 QTEST_GUILESS_MAIN(TestCore)
