@@ -6,6 +6,7 @@
 #include "app/dbpara.h"
 #include "app/mediamain.h"
 #include "core/globals.h"
+#include "core/qtchinese.h"
 #include "data/libdm.h"
 
 StartedProgram startProgram(bool connectionSettingsOnly) {
@@ -22,7 +23,9 @@ StartedProgram startProgram(bool connectionSettingsOnly) {
         started.window = std::make_unique<TMediaMain>();
     } else {
         started.dataModule.reset();
-        started.window = std::make_unique<TDbPara>();
+        started.window = std::make_unique<TDbPara>(
+            nullptr, connectionSettingsOnly ? TDbPara::Opening::OnRequest
+                                            : TDbPara::Opening::ConnectionFailed);
     }
     return started;
 }
@@ -33,6 +36,7 @@ void prepareApplication() {
     // No display name: desktop platforms append it to every window and message caption,
     // and the captions are the screens' own. The title leads the main window's caption.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/program.png")));
+    installQtChinese();
 }
 
 int runProgram(int argc, char* argv[]) {

@@ -7,6 +7,7 @@
 #include "catalogue/mediafind.h"
 #include "catalogue/mediamode.h"
 #include "catalogue/mediarecord.h"
+#include "widgets/screenkeys.h"
 
 class ItemListModel;
 class QSqlQueryModel;
@@ -83,8 +84,8 @@ private:
     FastField fastField() const;
     bool listAtEnd() const;
     void paperNotice();
-    bool handleKeyPress(QObject* watched, QKeyEvent* key);
-    void handleKeyRelease(QKeyEvent* key);
+    KeyTable keyTable();
+    void functionKeyReleased(int key);
 
     std::unique_ptr<Ui::TMediaMan> ui;
     ItemListModel* qrMain_ = nullptr;

@@ -1,6 +1,7 @@
 #include "core/guard.h"
 
 #include "core/dberror.h"
+#include "core/dbfailure.h"
 #include "core/messages.h"
 
 bool guard(const std::function<void()>& command) {
@@ -8,7 +9,7 @@ bool guard(const std::function<void()>& command) {
         command();
         return true;
     } catch (const DbError& e) {
-        Messages::showError(e.text());
+        Messages::showError(dbFailureText(e.text(), e.nativeCode()));
     } catch (const InputError& e) {
         Messages::showError(e.text());
     } catch (const std::exception& e) {

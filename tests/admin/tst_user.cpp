@@ -287,7 +287,7 @@ void TestUser::newAccount() {
     const QStringList linesOfLi = s.missingLines();
     QVERIFY(s.code->isReadOnly());
 
-    QTest::keyRelease(s.name, Qt::Key_F2);
+    QTest::keyClick(s.name, Qt::Key_F2);
     QVERIFY(s.bar->isInserting());
     QVERIFY(!s.code->isReadOnly());
     QVERIFY(s.code->text().isEmpty());
@@ -300,7 +300,7 @@ void TestUser::newAccount() {
     QCOMPARE(rights(QString()), 0);
 
     s.type(s.name, QStringLiteral("王芳"));
-    QTest::keyRelease(s.name, Qt::Key_F3);
+    QTest::keyClick(s.name, Qt::Key_F3);
     QVERIFY(world->messages().shown.isEmpty());
     QVERIFY(!s.bar->isInserting());
     QVERIFY(s.code->isReadOnly());
@@ -323,14 +323,14 @@ void TestUser::newAccountNeedsCode() {
     world->openDatabase();
     addAccount(QStringLiteral("li"), QStringLiteral("李明"));
     Screen s;
-    QTest::keyRelease(s.name, Qt::Key_F2);
+    QTest::keyClick(s.name, Qt::Key_F2);
     s.type(s.name, QStringLiteral("无名"));  // leaving the empty code reminds once
-    QTest::keyRelease(s.name, Qt::Key_F3);   // and the post is refused
+    QTest::keyClick(s.name, Qt::Key_F3);     // and the post is refused
     QCOMPARE(world->messages().texts(), QStringList(2, QStringLiteral("请输入用户帐号!")));
     QCOMPARE(s.dialog.focusWidget(), s.code);
     QVERIFY(s.bar->isInserting());
     QCOMPARE(scalar(QStringLiteral("select count(*) from lib_user")).toInt(), 1);
-    QTest::keyRelease(s.name, Qt::Key_F4);
+    QTest::keyClick(s.name, Qt::Key_F4);
     QVERIFY(!s.bar->isInserting());
     QVERIFY(s.code->isReadOnly());
     QCOMPARE(s.code->text(), QStringLiteral("li"));
@@ -340,7 +340,7 @@ void TestUser::codeInUseKeepsFocus() {
     world->openDatabase();
     addAccount(QStringLiteral("li"), QStringLiteral("李明"));
     Screen s;
-    QTest::keyRelease(s.name, Qt::Key_F2);
+    QTest::keyClick(s.name, Qt::Key_F2);
     QCOMPARE(s.dialog.focusWidget(), s.code);
 
     // Leaving an empty code reminds, and lets the focus go.
@@ -374,7 +374,7 @@ void TestUser::existingCodeCannotBeTyped() {
     QTest::keyClick(s.code, Qt::Key_X);
     QCOMPARE(world->messages().texts(), QStringList{QStringLiteral("用户帐号不能修改!")});
     QCOMPARE(s.code->text(), QStringLiteral("li"));
-    QTest::keyRelease(s.code, Qt::Key_F3);
+    QTest::keyClick(s.code, Qt::Key_F3);
     QCOMPARE(scalar(QStringLiteral("select us_code from lib_user")).toString(),
              QStringLiteral("li"));
 }
@@ -389,7 +389,7 @@ void TestUser::passwordBoxNeverHoldsHash() {
 
     // An untouched box keeps the stored hash.
     s.type(s.name, QStringLiteral("李小明"));
-    QTest::keyRelease(s.name, Qt::Key_F3);
+    QTest::keyClick(s.name, Qt::Key_F3);
     QCOMPARE(scalar(QStringLiteral("select us_pass from lib_user where us_code='li'")).toString(),
              hashed);
     QCOMPARE(scalar(QStringLiteral("select us_name from lib_user where us_code='li'")).toString(),
@@ -398,7 +398,7 @@ void TestUser::passwordBoxNeverHoldsHash() {
 
     // A typed password is stored as its hash and the box empties again.
     s.type(s.pass, QStringLiteral("new456"));
-    QTest::keyRelease(s.pass, Qt::Key_F3);
+    QTest::keyClick(s.pass, Qt::Key_F3);
     const QString stored =
         scalar(QStringLiteral("select us_pass from lib_user where us_code='li'")).toString();
     QVERIFY(stored != hashed);

@@ -382,7 +382,7 @@ void TestMainWindow::platformProgramStartedFromPath() {
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toLocal8Bit());
     const bool started = startFirstAvailable(calculatorPrograms());
-    const bool nothingStarted = !startFirstAvailable(printerSettingsPrograms());
+    const bool nothingStarted = !startFirstAvailable(dateFormatPrograms());
     qputenv("PATH", path);
     QVERIFY(started);
     QVERIFY(nothingStarted);

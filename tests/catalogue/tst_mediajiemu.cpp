@@ -60,7 +60,7 @@ private:
         return screen->findChild<T*>(QLatin1String(name));
     }
     void click(const char* button) { control<QPushButton>(button)->click(); }
-    void release(Qt::Key key) { QTest::keyRelease(screen->focusWidget(), key); }
+    void release(Qt::Key key) { QTest::keyClick(screen->focusWidget(), key); }
     bool editing() const { return control<QGroupBox>("gpbView")->isEnabled(); }
 
     std::unique_ptr<TestWorld> world;

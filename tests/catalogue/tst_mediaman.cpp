@@ -152,7 +152,7 @@ private:
     QList<int> listed();
     int currentCode();
     void selectItem(int code);
-    void releaseKey(int key);
+    void functionKey(int key);
     bool editing() { return w<QGroupBox>("gpbView")->isEnabled(); }
     void typeNewItem(const QString& name);
 
@@ -224,9 +224,9 @@ void TestMediaMan::selectItem(int code) {
     QCOMPARE(screen_->displayedCode(), QString::number(code));
 }
 
-void TestMediaMan::releaseKey(int key) {
+void TestMediaMan::functionKey(int key) {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen_.get();
-    QTest::keyRelease(target, Qt::Key(key));
+    QTest::keyClick(target, Qt::Key(key));
 }
 
 void TestMediaMan::typeNewItem(const QString& name) {
@@ -408,7 +408,7 @@ void TestMediaMan::saveChecks_data() {
                                             << "" << 0 << QStringList{} << true;
     QTest::newRow("no media type") << "新片"
                                    << ""
-                                   << "" << -1 << QStringList{"请选请选择媒体类型"} << false;
+                                   << "" << -1 << QStringList{"请选择媒体类型"} << false;
     QTest::newRow("count beyond the integer range")
         << "新片"
         << "99999999999"
@@ -420,8 +420,7 @@ void TestMediaMan::saveChecks_data() {
     QTest::newRow("warning, then no media type")
         << "新片"
         << "12"
-        << "" << -1 << QStringList{"您输入的数量为[12]，请检查校对。", "请选请选择媒体类型"}
-        << false;
+        << "" << -1 << QStringList{"您输入的数量为[12]，请检查校对。", "请选择媒体类型"} << false;
 }
 
 void TestMediaMan::saveChecks() {
@@ -540,7 +539,7 @@ void TestMediaMan::rememberedCondition() {
     TMediaMan& screen = openScreen();
     w<QLineEdit>("edInput")->setText(QStringLiteral("I242.4/12"));
     click("btFastSelect");
-    QCOMPARE(screen.rememberedCondition(), QStringLiteral("bm_bookno='I242.4/12'"));
+    QCOMPARE(screen.rememberedCondition(), QStringLiteral("upper(bm_bookno)=upper('I242.4/12')"));
     QCOMPARE(listed(), QList<int>({2}));
 
     // The saved item is listed and current although it does not match.
@@ -549,7 +548,7 @@ void TestMediaMan::rememberedCondition() {
     click("btOk");
     QCOMPARE(listed(), QList<int>({2, 10}));
     QCOMPARE(currentCode(), 10);
-    QCOMPARE(screen.rememberedCondition(), QStringLiteral("bm_bookno='I242.4/12'"));
+    QCOMPARE(screen.rememberedCondition(), QStringLiteral("upper(bm_bookno)=upper('I242.4/12')"));
 
     // Delete lists everything but the next save narrows again.
     selectItem(2);
@@ -739,7 +738,7 @@ void TestMediaMan::duplicateChecks() {
     TMediaMan& screen = openScreen();
     selectItem(current);
     click(command.toLatin1().constData());
-    if (!checksOn) releaseKey(Qt::Key_F8);
+    if (!checksOn) functionKey(Qt::Key_F8);
     QCOMPARE(w<QCheckBox>("ckbMore")->isChecked(), checksOn);
     QCOMPARE(QApplication::focusWidget(), w("bm_bookid"));
     if (!bookid.isNull()) {
@@ -761,7 +760,7 @@ void TestMediaMan::duplicateChecks() {
     QCOMPARE(listed(), listedAfter);
     QCOMPARE(currentCode(), listedAfter.first());
     QCOMPARE(text("bm_name"), QStringLiteral("红楼梦"));
-    QVERIFY(screen.rememberedCondition().startsWith(QLatin1String("bm_")));
+    QVERIFY(screen.rememberedCondition().contains(QLatin1String("bm_")));
     // The message stays until the next cancel.
     click("btModi");
     QVERIFY(!w("lbMess")->isHidden());
@@ -774,34 +773,34 @@ void TestMediaMan::functionKeysWhileEditing() {
     TMediaMan& screen = openScreen();
     selectItem(2);
     execDirect(QStringLiteral("update lib_bianma set bm_price = 7.126 where bm_code = 2"));
-    releaseKey(Qt::Key_F4);  // shows the current item again
+    functionKey(Qt::Key_F4);  // shows the current item again
     QCOMPARE(text("bm_price"), QStringLiteral("7.13"));
     QVERIFY(!editing());
 
-    releaseKey(Qt::Key_F3);  // writes the shown values back
+    functionKey(Qt::Key_F3);  // writes the shown values back
     QCOMPARE(scalar("select bm_price from lib_bianma where bm_code=2").toDouble(), 7.13);
     QCOMPARE(currentCode(), 2);
     QCOMPARE(scalar("select count(*) from lib_bianma").toInt(), 3);
 
-    releaseKey(Qt::Key_F8);  // nothing to toggle while browsing
+    functionKey(Qt::Key_F8);  // nothing to toggle while browsing
     QVERIFY(w<QCheckBox>("ckbMore")->isChecked());
 
     click("btModi");
     w<QLineEdit>("bm_name")->setText(QStringLiteral("改过的名字"));
-    releaseKey(Qt::Key_F2);  // a new add, typed values dropped
+    functionKey(Qt::Key_F2);  // a new add, typed values dropped
     QVERIFY(screen.adding());
     QCOMPARE(text("bm_name"), QString());
     QCOMPARE(QApplication::focusWidget(), w("bm_bookid"));
-    releaseKey(Qt::Key_F8);
+    functionKey(Qt::Key_F8);
     QVERIFY(!w<QCheckBox>("ckbMore")->isChecked());
-    releaseKey(Qt::Key_F4);
+    functionKey(Qt::Key_F4);
     QVERIFY(!editing());
     QCOMPARE(text("bm_name"), QStringLiteral("红楼梦"));
 
-    releaseKey(Qt::Key_F6);
+    functionKey(Qt::Key_F6);
     QVERIFY(screen.adding());
     QCOMPARE(text("bm_name"), QStringLiteral("红楼梦"));
-    releaseKey(Qt::Key_F4);
+    functionKey(Qt::Key_F4);
     QCOMPARE(scalar("select count(*) from lib_bianma").toInt(), 3);
 
     // F4 in the media type box cancels rather than opening the box's list.
@@ -810,7 +809,7 @@ void TestMediaMan::functionKeysWhileEditing() {
     mediaType->setFocus();
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_F4);
     QVERIFY(!mediaType->view()->isVisible());
-    releaseKey(Qt::Key_F4);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_F4);
     QVERIFY(!editing());
 }
 
@@ -820,7 +819,7 @@ void TestMediaMan::functionKeysReadOnly() {
     selectItem(2);
     execDirect(QStringLiteral("update lib_bianma set bm_price = 7.126 where bm_code = 2"));
     for (int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F8}) {
-        releaseKey(key);
+        functionKey(key);
         QVERIFY(!editing());
         QVERIFY(!screen.adding());
     }
@@ -976,7 +975,7 @@ void TestMediaMan::deleteItem() {
     QCOMPARE(scalar("select count(*) from lib_jiemu where jm_code=2").toInt(), gone ? 0 : 2);
     QCOMPARE(world_->messages().shown.size(), answer == QLatin1String("refused") ? 2 : 1);
     QCOMPARE(listed(), gone ? QList<int>({1, 3}) : QList<int>({2}));
-    QCOMPARE(screen.rememberedCondition(), QStringLiteral("bm_bookno='I242.4/12'"));
+    QCOMPARE(screen.rememberedCondition(), QStringLiteral("upper(bm_bookno)=upper('I242.4/12')"));
 }
 
 void TestMediaMan::listReportsAtEndOfList() {
@@ -1034,7 +1033,7 @@ void TestMediaMan::programmeListHandOver() {
                            "values (2, 3, '第三集', 40)"));
         return 0;
     });
-    releaseKey(Qt::Key_F7);
+    functionKey(Qt::Key_F7);
     QCOMPARE(shownTitle, title);
     QCOMPARE(shownName, QStringLiteral("红楼梦"));
     QCOMPARE(w<QTableView>("DBGrid1")->model()->rowCount(), 3);

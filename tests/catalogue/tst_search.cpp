@@ -195,16 +195,18 @@ void TestSearch::exampleThroughControls() {
     QVERIFY(control<QComboBox>("cbAndOr")->isVisible());
     QCOMPARE(dialog->focusWidget(), control<QPushButton>("bbtOk"));
     // Once shown, F6 reaches the connective box, and Enter there moves on to the field.
-    QTest::keyRelease(control<QPushButton>("bbtOk"), Qt::Key_F6);
+    QTest::keyClick(control<QPushButton>("bbtOk"), Qt::Key_F6);
     QCOMPARE(dialog->focusWidget(), control<QComboBox>("cbAndOr"));
     QTest::keyPress(control<QComboBox>("cbAndOr"), Qt::Key_Return);
     QCOMPARE(dialog->focusWidget(), control<QComboBox>("cbField"));
 
     control<QComboBox>("cbAndOr")->setCurrentIndex(0);
     choose(kName, "包含", "歌");
-    QTest::keyRelease(control<QLineEdit>("edtValue"), Qt::Key_F2);
+    QTest::keyClick(control<QLineEdit>("edtValue"), Qt::Key_F2);
 
-    QCOMPARE(globals().handOver, QStringLiteral("bm_bookno = 'A12'  and bm_name like '%歌%' "));
+    QCOMPARE(
+        globals().handOver,
+        QStringLiteral("upper(bm_bookno) = upper('A12')  and bm_name like '%歌%' escape '!' "));
     QCOMPARE(memoText(), QStringLiteral("索取号 等于 \"A12\"\n并且 媒体名称 包含 \"歌\""));
     QVERIFY(world->messages().shown.isEmpty());
 
@@ -216,9 +218,9 @@ void TestSearch::exampleThroughControls() {
     QVERIFY(globals().handOver.endsWith(QStringLiteral(" or bm_date>='2002-05-02' ")));
     QVERIFY(memoText().endsWith(QStringLiteral("\n或者 编目日期 大于 '2002-05-01' ")));
 
-    QTest::keyRelease(dialog.get(), Qt::Key_F3);
+    QTest::keyClick(dialog.get(), Qt::Key_F3);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QVERIFY(globals().handOver.startsWith(QStringLiteral("bm_bookno = 'A12' ")));
+    QVERIFY(globals().handOver.startsWith(QStringLiteral("upper(bm_bookno) = upper('A12') ")));
 }
 
 void TestSearch::appendRefusals_data() {
@@ -279,7 +281,7 @@ void TestSearch::quoteInTextValueIsDoubled_data() {
     QTest::newRow("等于") << "等于"
                           << "bm_name = 'O''Brien' ";
     QTest::newRow("包含") << "包含"
-                          << "bm_name like '%O''Brien%' ";
+                          << "bm_name like '%O''Brien%' escape '!' ";
     QTest::newRow("不等于") << "不等于"
                             << "bm_name <> 'O''Brien' ";
 }
@@ -389,7 +391,7 @@ void TestSearch::clearStartsAgainWithoutConnective() {
     openDialog();
     choose(kBookNo, "等于", "A1");
     control<QPushButton>("btAppend")->click();
-    QTest::keyRelease(control<QComboBox>("cbField"), Qt::Key_F5);
+    QTest::keyClick(control<QComboBox>("cbField"), Qt::Key_F5);
     QVERIFY(globals().handOver.isEmpty());
     QVERIFY(memoText().isEmpty());
     QVERIFY(control<QComboBox>("cbAndOr")->isVisible());
@@ -397,7 +399,7 @@ void TestSearch::clearStartsAgainWithoutConnective() {
     control<QComboBox>("cbAndOr")->setCurrentIndex(1);
     choose(kBookNo, "不等于", "B2");
     control<QPushButton>("btAppend")->click();
-    QCOMPARE(globals().handOver, QStringLiteral("bm_bookno <> 'B2' "));
+    QCOMPARE(globals().handOver, QStringLiteral("upper(bm_bookno) <> upper('B2') "));
     QCOMPARE(memoText(), QStringLiteral("索取号 不等于 \"B2\""));
 }
 
@@ -483,7 +485,7 @@ void TestSearch::keysMoveTheFocus() {
     if (press)
         QTest::keyPress(start, Qt::Key(key));
     else
-        QTest::keyRelease(start, Qt::Key(key));
+        QTest::keyClick(start, Qt::Key(key));
     QCOMPARE(dialog->focusWidget()->objectName(), to);
     QVERIFY(dialog->isVisible());
     QVERIFY(world->messages().shown.isEmpty());
@@ -505,7 +507,7 @@ void TestSearch::windowAndBoxes() {
     // Enter in the value edit appends.
     choose(kBookNo, "等于", "A1");
     QTest::keyClick(control<QLineEdit>("edtValue"), Qt::Key_Return);
-    QCOMPARE(globals().handOver, QStringLiteral("bm_bookno = 'A1' "));
+    QCOMPARE(globals().handOver, QStringLiteral("upper(bm_bookno) = upper('A1') "));
     QVERIFY(dialog->isVisible());
 }
 
