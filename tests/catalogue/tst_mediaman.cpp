@@ -126,6 +126,10 @@ private Q_SLOTS:
     void functionKeysWhileEditing();
     void functionKeysReadOnly();
     void enterAndApostrophe();
+    void keyTable_data();
+    void keyTable();
+    void pickedMediaTypeLeavesTheList();
+    void mediaTypeMustExist();
     void counterLocked_data();
     void counterLocked();
     void failedInsertReturnsToTheEdit_data() { addBackendRows(); }
@@ -860,6 +864,92 @@ void TestMediaMan::enterAndApostrophe() {
     QTest::keyClick(programmes, Qt::Key_Return);
     QCOMPARE(programmes->currentIndex().column(), 0);
     QCOMPARE(programmes->currentIndex().row(), 1);
+}
+
+void TestMediaMan::keyTable_data() {
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("focus");
+    const int enter = Qt::Key_Return;
+    QTest::newRow("standard number to title")
+        << true << "bm_bookid" << QList<int>{enter} << "bm_name";
+    QTest::newRow("call number to media type")
+        << true << "bm_bookno" << QList<int>{enter} << "bm_jiezhi";
+    QTest::newRow("closed media type moves on")
+        << true << "bm_jiezhi" << QList<int>{enter} << "bm_author";
+    QTest::newRow("link to summary") << true << "bm_link" << QList<int>{enter} << "bm_summaary";
+    QTest::newRow("summary keeps enter")
+        << true << "bm_summaary" << QList<int>{enter, enter} << "bm_summaary";
+    QTest::newRow("tab leaves the summary")
+        << true << "bm_summaary" << QList<int>{Qt::Key_Tab} << "ckbMore";
+    QTest::newRow("escape does not close")
+        << true << "bm_name" << QList<int>{Qt::Key_Escape} << "bm_name";
+    QTest::newRow("search box to its button")
+        << false << "edInput" << QList<int>{enter} << "btFastSelect";
+    QTest::newRow("radio button to the search box")
+        << false << "rbTitle" << QList<int>{enter} << "edInput";
+}
+
+void TestMediaMan::keyTable() {
+    QFETCH(bool, editing);
+    QFETCH(QString, from);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focus);
+    openDatabase();
+    openScreen();
+    if (editing) click("btAdd");
+    QCOMPARE(focusAfterKeys(*screen_, from, keys), focus);
+    QVERIFY(screen_->isVisible());
+    QVERIFY(world_->messages().shown.isEmpty());
+}
+
+// The Enter that picks a media type from the open list leaves the list:
+// what is typed next belongs to the next field, not to the type.
+void TestMediaMan::pickedMediaTypeLeavesTheList() {
+    openDatabase();
+    openScreen();
+    click("btAdd");
+    auto* mediaType = w<QComboBox>("bm_jiezhi");
+    mediaType->setFocus();
+    mediaType->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(mediaType->view(), Qt::Key_Down);
+    QTest::keyClick(mediaType->view(), Qt::Key_Return);
+    QTRY_COMPARE(screen_->focusWidget(), w("bm_author"));
+    QTest::keyClicks(screen_->focusWidget(), QStringLiteral("Cao"));
+    QCOMPARE(mediaType->currentText(), QStringLiteral("2:录音带"));
+    QCOMPARE(text("bm_author"), QStringLiteral("Cao"));
+}
+
+// An item shows its own type or none, never the previous item's; a type
+// that is not in lib_jiezhilx is not saved.
+void TestMediaMan::mediaTypeMustExist() {
+    openDatabase();
+    addItem(4, QStringLiteral("水浒传"), QStringLiteral("I242.4/14"), QString(), 77);
+    openScreen();
+    auto* mediaType = w<QComboBox>("bm_jiezhi");
+    selectItem(2);
+    QCOMPARE(mediaType->currentText(), QStringLiteral("12:DVD光盘"));
+    selectItem(4);
+    QCOMPARE(mediaType->currentText(), QString());
+    QCOMPARE(mediaType->currentIndex(), -1);
+
+    functionKey(Qt::Key_F3);  // writes the shown values back: refused, nothing written
+    QCOMPARE(world_->messages().texts(), QStringList{"请选择媒体类型"});
+    QCOMPARE(scalar("select bm_jiezhi from lib_bianma where bm_code=4").toInt(), 77);
+
+    world_->messages().clear();
+    click("btModi");
+    mediaType->setEditText(QStringLiteral("77:不存在"));
+    click("btOk");
+    QCOMPARE(world_->messages().texts(), QStringList{"媒体类型[77:不存在]不存在，请选择媒体类型"});
+    QVERIFY(editing());
+    QCOMPARE(scalar("select bm_jiezhi from lib_bianma where bm_code=4").toInt(), 77);
+    mediaType->setCurrentIndex(mediaType->findText(QStringLiteral("3:CD激光唱盘")));
+    click("btOk");
+    QVERIFY(!editing());
+    QCOMPARE(scalar("select bm_jiezhi from lib_bianma where bm_code=4").toInt(), 3);
 }
 
 void TestMediaMan::counterLocked_data() {
