@@ -52,6 +52,8 @@ private Q_SLOTS:
     void grantAndRevokeMoveFunctions_data() { addBackendRows(); }
     void grantAndRevokeMoveFunctions();
     void systemKeepsUserManagement();
+    void administratorsStayEnabled_data();
+    void administratorsStayEnabled();
     void deleteAccount_data();
     void deleteAccount();
     void newAccount_data() { addBackendRows(); }
@@ -225,6 +227,72 @@ void TestUser::systemKeepsUserManagement() {
     s.revoke(8000);
     QCOMPARE(s.grantedCodes(), QList<int>{9900});
     QCOMPARE(world->messages().shown.size(), 1);
+}
+
+void TestUser::administratorsStayEnabled_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("systemHolds9900");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("change");  // disable, revoke, delete
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("stillAdministrator");
+    const QString last =
+        QStringLiteral("至少要保留一个可用的、有用户管理权限(9900)的用户，不能修改!");
+    for (const char* backend : {"sqlite", "postgres"}) {
+        QTest::addRow("%s: system stays enabled", backend) << backend << true << "system"
+                                                           << "disable"
+                                                           << "system用户不能停用!" << true;
+        QTest::addRow("%s: the last administrator stays enabled", backend)
+            << backend << false << "li"
+            << "disable" << last << true;
+        QTest::addRow("%s: the last administrator keeps 9900", backend) << backend << false << "li"
+                                                                        << "revoke" << last << true;
+        QTest::addRow("%s: the last administrator is not deleted", backend)
+            << backend << false << "li"
+            << "delete" << last << true;
+        QTest::addRow("%s: another administrator remains", backend)
+            << backend << true << "li"
+            << "disable" << QString() << false;
+    }
+}
+
+// Two clicks must never lock every administrator out: "system" and the last
+// enabled account holding 9900 stay usable and keep that right.
+void TestUser::administratorsStayEnabled() {
+    QFETCH(bool, systemHolds9900);
+    QFETCH(QString, account);
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    QFETCH(bool, stillAdministrator);
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world->openDatabase(backend);
+    addAccount(QStringLiteral("system"), QStringLiteral("系统管理员"));
+    if (systemHolds9900) addRight(QStringLiteral("system"), 9900);
+    addAccount(QStringLiteral("li"), QStringLiteral("李四"));
+    addRight(QStringLiteral("li"), 9900);
+    world->messages().answers << QMessageBox::Yes;
+    Screen s;
+    s.goTo(account);
+    if (change == "disable") {
+        s.usable->click();
+        QTest::keyClick(s.name, Qt::Key_F3);
+    } else if (change == "revoke") {
+        s.revoke(9900);
+    } else {
+        s.bar->click(RecordBar::Delete);
+    }
+    QCOMPARE(world->messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty()) QCOMPARE(world->messages().shown.last().caption, kCaption);
+    const QString enabledHolder = QStringLiteral(
+        "select count(*) from lib_user where us_code='%1' and us_sign='1' and us_code in "
+        "(select rg_code from lib_right where rg_menucode=9900)");
+    QCOMPARE(scalar(enabledHolder.arg(account)).toInt() == 1, stillAdministrator);
+    QCOMPARE(s.usable->isChecked(), stillAdministrator);
+    // Whatever was refused, an enabled administrator is left.
+    QVERIFY(scalar("select count(*) from lib_user where us_sign='1' and us_code in "
+                   "(select rg_code from lib_right where rg_menucode=9900)")
+                .toInt() >= 1);
 }
 
 void TestUser::deleteAccount_data() {

@@ -1,17 +1,22 @@
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <memory>
 
+#include "catalogue/mediafind.h"
 #include "catalogue/search.h"
 #include "catalogue/searchcondition.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "data/libdm.h"
+#include "data/query.h"
 #include "support/testsupport.h"
 
 using namespace SearchCondition;
@@ -55,6 +60,11 @@ private Q_SLOTS:
     void lookupListFromMediaTypes();
     void conditionsSelectTheRightRows_data();
     void conditionsSelectTheRightRows();
+    void textConditionsOnEveryBackend_data();
+    void textConditionsOnEveryBackend();
+    void caseInsensitiveSearchUsesIndex_data();
+    void caseInsensitiveSearchUsesIndex();
+    void pickingAnOperatorOnlyPicks();
     void clearStartsAgainWithoutConnective();
     void confirmAndCancel();
     void offeredFieldsEndAtEmptyColumn();
@@ -385,6 +395,97 @@ void TestSearch::conditionsSelectTheRightRows() {
     choose(kJieZhi, "等于");
     control<QPushButton>("btAppend")->click();
     QCOMPARE(count(globals().handOver), 2);
+}
+
+void TestSearch::textConditionsOnEveryBackend_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QList<int>>("codes");
+    const QString bookno = "bm_bookno";
+    const QString name = "bm_name";
+    const QList<std::tuple<const char*, QString, QList<int>>> cases{
+        // Call and standard numbers, whatever their case.
+        {"call number, other case", textComparison(bookno, " = ", "Tp311.1/45"), {1, 2}},
+        {"call number not equal", textComparison(bookno, " <> ", "tp311.1/45"), {3, 4}},
+        {"standard number", textComparison("bm_bookid", "=", "isbn-1"), {1, 2}},
+        {"fast search by call number", fastCondition(FastField::CallNumber, "tp311.1/45"), {1, 2}},
+        {"duplicate standard number", duplicateCondition("bm_bookid", "ISBN-1"), {1, 2}},
+        {"title stays exact", textComparison(name, "=", "ABC!DEF"), {}},
+        // Typed wildcards stand for themselves.
+        {"percent", containsCondition(name, "%"), {1}},
+        {"underscore", containsCondition(name, "_"), {3}},
+        {"escape character", containsCondition(name, "!"), {4}},
+        {"backslashes", containsCondition(name, "\\dir\\"), {2}},
+        {"path with backslashes", containsCondition(name, "C:\\dir\\录"), {2}},
+        {"contains, any case", containsCondition(name, "ABC"), {4}},
+        {"fast search by title", fastCondition(FastField::Title, "0%"), {1}},
+        {"programme title", fastCondition(FastField::ProgrammeTitle, "_"), {3}},
+    };
+    for (const char* backend : {"sqlite", "postgres"})
+        for (const auto& [label, condition, codes] : cases)
+            QTest::addRow("%s: %s", backend, label) << QString(backend) << condition << codes;
+}
+
+void TestSearch::textConditionsOnEveryBackend() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    QFETCH(QString, condition);
+    QFETCH(QList<int>, codes);
+    world->openDatabase(backend);
+    execDirect(
+        "insert into lib_bianma (bm_code, bm_jiezhi, bm_bookno, bm_bookid, bm_name) values "
+        "(1, 1, 'tp311.1/45', 'isbn-1', '100% 纯音乐'), "
+        "(2, 1, 'TP311.1/45', 'ISBN-1', 'C:\\dir\\录像'), "
+        "(3, 1, 'TP311.1_45', '', '50_50 对话'), "
+        "(4, 1, 'TP311.1X45', '', 'abc!def')");
+    execDirect(
+        "insert into lib_jiemu (jm_code, jm_order, jm_title) values (3, 1, 'a_b'), "
+        "(1, 1, 'ab')");
+    Query found;
+    found.setSql(SqlText{"select bm_code from lib_bianma where " + condition, "order by bm_code"});
+    found.open();
+    QList<int> listed;
+    for (; !found.eof(); found.next()) listed << found.integer("bm_code");
+    QCOMPARE(listed, codes);
+}
+
+void TestSearch::caseInsensitiveSearchUsesIndex_data() {
+    addBackendRows();
+}
+
+void TestSearch::caseInsensitiveSearchUsesIndex() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world->openDatabase(backend);
+    const QString query = "select bm_code from lib_bianma where " +
+                          fastCondition(FastField::CallNumber, "tp311.1/45");
+    QStringList plan;
+    QSqlQuery explain(TLibDM::LibDB());
+    if (backend == Backend::Postgres) QVERIFY(explain.exec("set enable_seqscan = off"));
+    QVERIFY(
+        explain.exec((backend == Backend::Sqlite ? "explain query plan " : "explain ") + query));
+    while (explain.next()) plan << explain.value(explain.record().count() - 1).toString();
+    QVERIFY2(plan.join(' ').contains("ix_lib_bianma_bookno_upper", Qt::CaseInsensitive),
+             qPrintable(plan.join('\n')));
+}
+
+// The Enter that picks an operator from the open list only picks it; the
+// next Enter moves on to the value.
+void TestSearch::pickingAnOperatorOnlyPicks() {
+    openDialog();
+    control<QComboBox>("cbField")->setCurrentIndex(kName);
+    auto* operators = control<QComboBox>("cbOperate");
+    operators->setFocus();
+    operators->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(operators->view(), Qt::Key_Down);
+    QTest::keyClick(operators->view(), Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCoreApplication::processEvents();
+    QCOMPARE(operators->currentText(), QString("不等于"));
+    QCOMPARE(dialog->focusWidget(), operators);
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    QCOMPARE(dialog->focusWidget(), control<QLineEdit>("edtValue"));
 }
 
 void TestSearch::clearStartsAgainWithoutConnective() {
