@@ -71,6 +71,12 @@ ScreenKeys* ScreenKeys::install(QWidget* screen, KeyTable table) {
 
 bool ScreenKeys::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (type == QEvent::Show && watched == screen_) {
+        // The screens are worked with the keyboard: the focused control
+        // always shows its focus frame, not only after a Tab.
+        screen_->setAttribute(Qt::WA_KeyboardFocusChange);
+        return false;
+    }
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
     if (!screen_ || !watched->isWidgetType()) return false;
@@ -189,5 +195,6 @@ void focusNextControl(QWidget* screen) {
                              !(next->focusPolicy() & Qt::TabFocus) || !screen->isAncestorOf(next) ||
                              focus->isAncestorOf(next)))
         next = next->nextInFocusChain();
+    screen->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     next->setFocus(Qt::TabFocusReason);
 }

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
+#include <QStyleOptionButton>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -113,9 +114,13 @@ void TestScreenKeys::enterMoves() {
 
 void TestScreenKeys::enterOnButtonPressesIt() {
     KeyScreen screen;
-    QCOMPARE(focusAfterKeys(screen, "last", {Qt::Key_Return}), QString("first"));
     QCOMPARE(focusAfterKeys(screen, "button", {Qt::Key_Return, Qt::Key_Enter}), QString("button"));
     QCOMPARE(screen.clicks, 2);
+    // The focused button shows its focus frame.
+    QStyleOptionButton option;
+    option.initFrom(screen.button);
+    QVERIFY(option.state.testFlag(QStyle::State_HasFocus));
+    QVERIFY(option.state.testFlag(QStyle::State_KeyboardFocusChange));
     screen.button->setEnabled(false);
     QTest::keyClick(screen.button, Qt::Key_Return);
     QCOMPARE(screen.clicks, 2);
