@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <tuple>
 
 #include "core/digitcodec.h"
 #include "core/messages.h"
 #include "core/settingsstore.h"
+#include "data/datasource.h"
 #include "ui_dbpara.h"
 #include "widgets/passwordstars.h"
 #include "widgets/screenkeys.h"
@@ -48,9 +50,13 @@ TDbPara::TDbPara(QWidget* owner, Opening opening) : QDialog(owner), ui(new Ui::T
         move(screen->availableGeometry().center() - rect().center());
     const SettingsStore store;
     if (store.keyExists()) {
-        ui->edOdbc->setText(store.value(QStringLiteral("ODBCNAME")).trimmed());
+        // A password written into the name shows only in the password box.
+        const PasswordInName source =
+            takePasswordFromName(store.value(QStringLiteral("ODBCNAME")).trimmed());
+        const QString password = decodedSetting(store, QStringLiteral("PASSWORD"));
+        ui->edOdbc->setText(source.name);
         ui->edUser->setText(decodedSetting(store, QStringLiteral("USERNAME")));
-        ui->edPass->setText(decodedSetting(store, QStringLiteral("PASSWORD")));
+        ui->edPass->setText(password.isEmpty() ? source.password : password);
     }
     connect(ui->btMod, &QPushButton::clicked, this, &TDbPara::btModClick);
     connect(ui->btOk, &QPushButton::clicked, this, &TDbPara::btOkClick);
@@ -69,10 +75,25 @@ void TDbPara::btModClick() {
 }
 
 void TDbPara::btOkClick() {
-    const bool saved = SettingsStore().write(
-        {{QStringLiteral("ODBCNAME"), ui->edOdbc->text().trimmed()},
-         {QStringLiteral("USERNAME"), EncodeDigits(ui->edUser->text().trimmed())},
-         {QStringLiteral("PASSWORD"), EncodeDigits(ui->edPass->text().trimmed())}});
+    // The password goes into the encoded value, never into the name.
+    const PasswordInName source = takePasswordFromName(ui->edOdbc->text().trimmed());
+    const QString user = ui->edUser->text().trimmed();
+    QString password = ui->edPass->text().trimmed();
+    if (password.isEmpty()) password = source.password;
+    for (const auto& [value, edit, caption] :
+         {std::tuple{user, ui->edUser, QStringLiteral("登录标识号")},
+          std::tuple{password, ui->edPass, QStringLiteral("密码")}}) {
+        if (FitsDigitEncoding(value)) continue;
+        Messages::info(QStringLiteral("提示信息"),
+                       caption + QStringLiteral("中有无法保存的字符，保存后将无法连接数据库。"
+                                                "请改用字母、数字或常用汉字。"));
+        edit->setFocus();
+        return;
+    }
+    const bool saved =
+        SettingsStore().write({{QStringLiteral("ODBCNAME"), source.name},
+                               {QStringLiteral("USERNAME"), EncodeDigits(user)},
+                               {QStringLiteral("PASSWORD"), EncodeDigits(password)}});
     if (!saved) Messages::info(QStringLiteral("提示信息"), saveFailureMessage(SettingsStore()));
     close();
 }

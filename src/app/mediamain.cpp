@@ -23,6 +23,7 @@
 #include "core/flash.h"
 #include "core/globals.h"
 #include "core/guard.h"
+#include "core/handover.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "core/modal.h"
@@ -208,17 +209,18 @@ void TMediaMain::resizeEvent(QResizeEvent* event) {
     if (laidOut_) layOutTitle(true);
 }
 
-void TMediaMain::setCommandsEnabled(const QStringList& names, bool enabled) {
-    for (const QString& name : names)
-        if (QAction* action = commands_.value(name)) action->setEnabled(enabled);
+void TMediaMain::setCommandsEnabled(std::initializer_list<CommandName> names, bool enabled) {
+    for (const CommandName name : names) commands_.value(name)->setEnabled(enabled);
 }
 
-void TMediaMain::setItemsEnabled(const QString& menu, bool enabled) {
+void TMediaMain::setItemsEnabled(CommandName menu, bool enabled) {
+    const QString menuName = menu;
     for (auto it = parents_.cbegin(); it != parents_.cend(); ++it)
-        if (it.value() == menu) commands_.value(it.key())->setEnabled(enabled);
+        if (it.value() == menuName) commands_.value(it.key())->setEnabled(enabled);
 }
 
-void TMediaMain::on(const QString& name, const std::function<void()>& handler) {
+void TMediaMain::on(CommandName command, const std::function<void()>& handler) {
+    const QString name = command;
     connect(commands_.value(name), &QAction::triggered, this, [this, name, handler] {
         // A shortcut reaches an item even under a disabled menu; such an item does not run.
         if (commandAllowed(name)) guard(handler);
@@ -230,8 +232,8 @@ void TMediaMain::connectCommands() {
     const auto logout = [this] { logoutCommand(); };
     const auto calculator = [] { startFirstAvailable(calculatorPrograms()); };
     const auto about = [this] { openAboutBox(); };
-    const auto catalogue = [this] { openCatalogueAs(QString()); };
-    const auto viewOnly = [this] { openCatalogueAs(QStringLiteral("VIEWONLY")); };
+    const auto catalogue = [this] { openCatalogueAs(false); };
+    const auto viewOnly = [this] { openCatalogueAs(true); };
     const auto users = [this] { openUsers(this); };
     on("x_login", login);
     on("tbtLogin", login);
@@ -249,6 +251,9 @@ void TMediaMain::connectCommands() {
     on("ms_find", viewOnly);
     on("ms_gdzc", viewOnly);
     on("tbtYingYinF", viewOnly);
+    on("ms_printqd", [this] { openInventoryPrint(this); });
+    on("N11", [this] { openInventoryPrint(this); });
+    on("ms_geren", [this] { openWorkloadPrint(this); });
     on("mw_yyleibie", [this] { openMediaTypes(this); });
     on("w_canshu", [this] { openParameters(this); });
     on("w_yonghu", users);
@@ -262,8 +267,8 @@ void TMediaMain::setNobodyLoggedIn() {
     setCommandsEnabled({"x_passwd", "m_yingyin", "weihu"}, false);
     setCommandsEnabled({"tbtLogin"}, true);
     setCommandsEnabled({"tbtLogout", "tbtYingYin", "tbtYingYinF", "tbtUser"}, false);
-    setItemsEnabled(QStringLiteral("weihu"), false);
-    setItemsEnabled(QStringLiteral("m_yingyin"), false);
+    setItemsEnabled("weihu", false);
+    setItemsEnabled("m_yingyin", false);
     setCommandsEnabled({"x_logout", "x_passwd"}, false);
     setCommandsEnabled({"x_quit", "x_login"}, true);
 }
@@ -290,7 +295,7 @@ void TMediaMain::loginCommand() {
 
 void TMediaMain::applyRights() {
     for (const QString& name : enabledByRights(grantedCodes(globals().login.code)))
-        setCommandsEnabled({name}, true);
+        commands_.value(name)->setEnabled(true);
 }
 
 void TMediaMain::logoutCommand() {
@@ -302,8 +307,8 @@ void TMediaMain::logoutCommand() {
     loginCommand();
 }
 
-void TMediaMain::openCatalogueAs(const QString& mode) {
-    globals().handOver = mode;
+void TMediaMain::openCatalogueAs(bool viewOnly) {
+    globals().handOver = HandOver::catalogueOpening(viewOnly);
     openCatalogue(this);
 }
 

@@ -3,7 +3,10 @@
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+
+#include "app/mainmenu.h"
 
 class QAction;
 class QLabel;
@@ -38,17 +41,17 @@ private:
     void buildToolBar();
     void buildBackground();
     void connectCommands();
-    void on(const QString& name, const std::function<void()>& handler);
+    void on(CommandName name, const std::function<void()>& handler);
     void loadBackground();
     void layOutTitle(bool onResize);
-    void setCommandsEnabled(const QStringList& names, bool enabled);
-    void setItemsEnabled(const QString& menu, bool enabled);
+    void setCommandsEnabled(std::initializer_list<CommandName> names, bool enabled);
+    void setItemsEnabled(CommandName menu, bool enabled);
 
     void loginCommand();
     void logoutCommand();
     void setNobodyLoggedIn();
     void applyRights();
-    void openCatalogueAs(const QString& mode);
+    void openCatalogueAs(bool viewOnly);
     void openAboutBox();
     void openChangePassword();
     void openInputMethodChoice();

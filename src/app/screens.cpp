@@ -7,6 +7,9 @@
 #include "catalogue/jiezhi.h"
 #include "catalogue/mediaman.h"
 #include "core/modal.h"
+#include "reports/mediaqd.h"
+#include "reports/mediaqdp.h"
+#include "reports/userworkp.h"
 
 namespace {
 template <typename Screen>
@@ -17,6 +20,8 @@ void openModal(QWidget* owner) {
 }  // namespace
 
 void openCatalogue(QWidget* owner) {
+    TMediaMan::setListReports(
+        {[](QWidget* screen) { ReportOutput::preview(screen, TMediaQD::create()); }});
     openModal<TMediaMan>(owner);
 }
 void openMediaTypes(QWidget* owner) {
@@ -27,4 +32,10 @@ void openParameters(QWidget* owner) {
 }
 void openUsers(QWidget* owner) {
     openModal<TUser>(owner);
+}
+void openInventoryPrint(QWidget* owner) {
+    openModal<TMediaQDP>(owner);
+}
+void openWorkloadPrint(QWidget* owner) {
+    openModal<TUserWorkP>(owner);
 }

@@ -9,3 +9,5 @@ void openCatalogue(QWidget* owner);   // TMediaMan (hand-over "VIEWONLY": query 
 void openMediaTypes(QWidget* owner);  // TJieZhi
 void openParameters(QWidget* owner);  // TCanShu
 void openUsers(QWidget* owner);       // TUser
+void openInventoryPrint(QWidget* owner);  // TMediaQDP
+void openWorkloadPrint(QWidget* owner);   // TUserWorkP

@@ -1,24 +1,49 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QStandardPaths>
+#include <QTextStream>
 #include <QWidget>
+#include <cstdio>
 
+#include "app/commandline.h"
 #include "app/dbpara.h"
 #include "app/mediamain.h"
+#include "core/dberror.h"
+#include "core/flash.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "core/qtchinese.h"
 #include "data/libdm.h"
 
+namespace {
+
+// Connects LibDB with the splash window shown; null when the connection fails,
+// whose reason goes to the log (the settings dialog that follows explains what
+// to check, without the reason).
+std::unique_ptr<TLibDM> connectWithSplash() {
+    std::unique_ptr<TFlash> splash;
+    try {
+        auto dataModule = std::make_unique<TLibDM>([&splash] {
+            splash = std::make_unique<TFlash>();
+            splash->showNow();
+        });
+        qCInfo(lcStartup).noquote()
+            << "connected to" << withoutSecrets(dataModule->dataSourceName());
+        return dataModule;
+    } catch (const DbError& e) {
+        qCWarning(lcStartup).noquote() << "database connection failed:" << e.text();
+    } catch (const std::exception& e) {
+        qCWarning(lcStartup).noquote() << "database connection failed:" << e.what();
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 StartedProgram startProgram(bool connectionSettingsOnly) {
     StartedProgram started;
-    if (!connectionSettingsOnly) {
-        try {
-            started.dataModule = std::make_unique<TLibDM>();
-        } catch (...) {
-            // The settings dialog explains what to check; the error itself is not shown.
-            started.dataModule.reset();
-        }
-    }
+    if (!connectionSettingsOnly) started.dataModule = connectWithSplash();
     if (started.dataModule && globals().handOver == QLatin1String("OK")) {
         started.window = std::make_unique<TMediaMain>();
     } else {
@@ -40,8 +65,25 @@ void prepareApplication() {
 }
 
 int runProgram(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    if (CommandLine::isCommandLine(arguments)) {
+        // Batch work opens no window and needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Its stderr carries its own messages only, not the platform's notices.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                fprintf(stderr, "%s\n", qPrintable(text));
+        });
+        QApplication app(argc, argv);
+        prepareApplication();
+        QTextStream out(stdout);
+        QTextStream err(stderr);
+        return CommandLine::run(app.arguments(), out, err);
+    }
     QApplication app(argc, argv);
     prepareApplication();
+    installLogging(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     const bool settingsOnly = app.arguments().contains(QStringLiteral("--connection-settings"));
     StartedProgram started = startProgram(settingsOnly);
     started.window->show();

@@ -16,5 +16,7 @@ struct StartedProgram {
     std::unique_ptr<TLibDM> dataModule;  // null after a failed connection
     std::unique_ptr<QWidget> window;     // the main window or the settings dialog
 };
-// Steps 2 and 3 of the start-up sequence: what runs before the message loop.
+// What runs before the message loop: connects LibDB behind the splash window,
+// then creates the main window, or the connection settings dialog alone when
+// the connection fails or only the settings were asked for.
 StartedProgram startProgram(bool connectionSettingsOnly);

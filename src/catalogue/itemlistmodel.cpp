@@ -10,10 +10,9 @@ ItemListModel::ItemListModel(QObject* parent) : QSqlQueryModel(parent) {}
 void ItemListModel::reload(const SqlText& sql) {
     setQuery(TLibDM::dialect().rewrite(sql.text()), TLibDM::LibDB());
     if (lastError().isValid()) {
-        const QSqlError e = lastError();
+        const DbError refused = DbError::from(lastError());
         clear();
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
-                      e.nativeErrorCode());
+        throw refused;
     }
 }
 

@@ -5,8 +5,6 @@
 namespace JieMuRules {
 
 namespace {
-const QString kViewOnly = QStringLiteral("VIEWONLY");
-
 QString itemCodeText(const QString& itemCode) {
     return sqlInteger(itemCode, QStringLiteral("媒体编码"));
 }
@@ -19,22 +17,6 @@ QString runningTimeText(const Programme& p) {
     return sqlInteger(p.runningTime, QStringLiteral("片长(分钟)"));
 }
 }  // namespace
-
-Opening parseOpening(const QString& handOver) {
-    Opening opening;
-    const qsizetype colon = handOver.indexOf(QLatin1Char(':'));
-    if (colon >= 0) {
-        opening.itemCode = handOver.left(colon);
-        opening.itemName = handOver.mid(colon + 1);
-    } else {
-        opening.itemCode = handOver;
-    }
-    if (opening.itemCode.contains(kViewOnly)) {
-        opening.itemCode = opening.itemCode.mid(kViewOnly.size());
-        opening.readOnly = true;
-    }
-    return opening;
-}
 
 SqlText listSql(const QString& itemCode) {
     return {QStringLiteral("select jm_id,jm_code,jm_order,jm_title,jm_long,jm_link from lib_jiemu"),

@@ -4,18 +4,9 @@
 
 #include "data/sqltext.h"
 
-// The rules of the programme list of one item: how the opener's hand-over
-// text is read, the statements the screen sends, and its keys.
+// The rules of the programme list of one item: the statements the screen
+// sends, and its keys.
 namespace JieMuRules {
-
-// The hand-over text: item code, a colon and the item's title; "VIEWONLY"
-// in front opens the list for browsing only.
-struct Opening {
-    QString itemCode;
-    QString itemName;
-    bool readOnly = false;
-};
-Opening parseOpening(const QString& handOver);
 
 // The edit fields of one programme, as shown.
 struct Programme {

@@ -1,6 +1,7 @@
 #include "catalogue/mediafind.h"
 
 #include "catalogue/searchcondition.h"
+#include "data/query.h"
 
 SqlText itemListSql(const QString& conditionLine) {
     SqlText sql{QStringLiteral("select bm_code,bm_name from lib_bianma")};
@@ -64,6 +65,15 @@ bool nameCheckRuns(const DuplicateCheckState& s) {
 SqlText duplicateCountSql(const QString& column, const QString& value) {
     return SqlText{QStringLiteral("select count(*) as iNum from lib_bianma"),
                    QStringLiteral("where ") + duplicateCondition(column, value)};
+}
+
+qlonglong countDuplicates(const QString& column, const QString& value) {
+    Query q;
+    q.setSql(duplicateCountSql(column, value));
+    q.open();
+    const QVariant found = q.value(QStringLiteral("iNum"));
+    q.close();
+    return found.isNull() ? -1 : found.toLongLong();
 }
 
 QString duplicateCondition(const QString& column, const QString& value) {

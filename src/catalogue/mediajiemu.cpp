@@ -9,14 +9,17 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
+#include "catalogue/mediarecord.h"
 #include "core/dberror.h"
 #include "core/flash.h"
 #include "core/globals.h"
 #include "core/guard.h"
+#include "core/handover.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "data/libdm.h"
 #include "data/query.h"
+#include "data/transaction.h"
 #include "ui_mediajiemu.h"
 #include "widgets/gbklimit.h"
 #include "widgets/screenkeys.h"
@@ -77,7 +80,7 @@ TMediaJieMu::TMediaJieMu(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
 TMediaJieMu::~TMediaJieMu() = default;
 
 void TMediaJieMu::FormCreate() {
-    const Opening opening = parseOpening(globals().handOver);
+    const auto opening = HandOver::readProgrammeListOpening(globals().handOver);
     globals().handOver.clear();
     itemCode_ = opening.itemCode;
     readOnly_ = opening.readOnly;
@@ -107,11 +110,10 @@ void TMediaJieMu::openList() {
     const SqlText statement = listSql(itemCode_);
     QSqlQuery query(TLibDM::LibDB());
     if (!query.exec(TLibDM::dialect().rewrite(statement.text()))) {
-        const QSqlError e = query.lastError();
+        const DbError refused = DbError::from(query.lastError());
         qrList->clear();
         layoutGrid();
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
-                      e.nativeErrorCode());
+        throw refused;
     }
     qrList->setQuery(std::move(query));
     while (qrList->canFetchMore()) qrList->fetchMore();
@@ -265,19 +267,40 @@ void TMediaJieMu::btOkClick() {
         }
         const bool inserted = adding_;
         const int changedId = currentId();
-        closeEdit();
-        try {
-            execSql(statement);
-        } catch (const DbError&) {
-            // A refused save returns to the edit with the typed values.
-            beginEdit();
-            adding_ = inserted;
-            throw;
+        // Written before the edit closes: a refused or failed save keeps it
+        // open with everything typed.
+        if (inserted && !insertForExistingItem(statement)) {
+            Messages::info(QStringLiteral("提示信息"),
+                           QStringLiteral("该影音资料已被其他工作站删除，节目不能保存。"));
+            return;
         }
+        if (!inserted && execSql(statement) == 0) {
+            // The programme went meanwhile: saving again stores it as a new one.
+            adding_ = true;
+            Messages::info(QStringLiteral("提示信息"),
+                           QStringLiteral("该节目已被其他工作站删除。您输入的内容仍在编辑中，"
+                                          "再按“保存”将作为新节目保存。"));
+            return;
+        }
+        closeEdit();
         openList();
         goToRow(inserted ? 0 : rowOfId(changedId));
         applyAvailability();
     });
+}
+
+// The item is held while its programme is inserted, so no programme is left
+// without its item.
+bool TMediaJieMu::insertForExistingItem(const SqlText& statement) {
+    Transaction both;
+    Query item;
+    item.setSql(itemForUpdateSql(itemCode_.toInt(), TLibDM::dialect().kind()));
+    item.open();
+    if (item.isEmpty()) return false;
+    item.close();
+    execSql(statement);
+    both.commit();
+    return true;
 }
 
 void TMediaJieMu::btCancelClick() {

@@ -49,6 +49,7 @@ private:
     JieMuRules::Programme shownProgramme() const;
     void beginEdit();
     void closeEdit();
+    bool insertForExistingItem(const SqlText& statement);
     void applyAvailability();
     KeyTable keyTable();
     void keyReleased(int key);

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QSqlError>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediajiemu.h"
@@ -16,6 +17,7 @@
 #include "core/flash.h"
 #include "core/globals.h"
 #include "core/guard.h"
+#include "core/handover.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "core/modal.h"
@@ -28,7 +30,6 @@
 
 namespace {
 
-const QString kViewOnly = QStringLiteral("VIEWONLY");
 const QString kPrompt = QStringLiteral("提示信息");
 
 // Standard numbers and call numbers are kept in capitals.
@@ -36,7 +37,7 @@ class UpperCaseValidator : public QValidator {
 public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
-        input = input.toUpper();
+        input = withoutControlCharacters(input).toUpper();
         return Acceptable;
     }
 };
@@ -111,6 +112,8 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
 
     FormCreate();
     applyInputMethodRuleToAll(this);
+    // The fast-search box takes as much as the widest column it searches.
+    ui->edInput->setMaxLength(80);
     applyGbkLimits(this);
 }
 
@@ -122,7 +125,7 @@ void TMediaMan::FormCreate() {
     readOnly_ = false;
     adding_ = false;
     setWindowTitle(QStringLiteral("影音资料管理"));
-    if (globals().handOver == kViewOnly) {
+    if (HandOver::catalogueViewOnly(globals().handOver)) {
         readOnly_ = true;
         ui->btCopy->hide();
         setWindowTitle(QStringLiteral("影音资料查询"));
@@ -150,15 +153,7 @@ void TMediaMan::FormCreate() {
 }
 
 void TMediaMan::fillMediaTypes() {
-    Query q;
-    q.setSql(
-        SqlText{QStringLiteral("select * from lib_jiezhilx "), QStringLiteral("order by jz_id")});
-    q.open();
-    QStringList entries;
-    for (; !q.eof(); q.next())
-        entries << mediaTypeEntry(q.value(QStringLiteral("jz_id")),
-                                  q.text(QStringLiteral("jz_type")));
-    q.close();
+    const QStringList entries = readMediaTypeEntries();
     ui->bm_jiezhi->clear();
     ui->bm_jiezhi->addItems(entries);
     ui->bm_jiezhi->setCurrentIndex(-1);
@@ -173,7 +168,6 @@ int TMediaMan::currentRow() const {
 
 // The record panel always shows the list's current item.
 void TMediaMan::qrMainAfterScroll(int row) {
-    atEnd_ = false;
     guard([this, row] {
         const QVariant code = row < 0 ? QVariant() : qrMain_->data(qrMain_->index(row, 0));
         FillAllValue(code.isNull() ? QString() : QString::number(code.toLongLong()));
@@ -194,30 +188,29 @@ void TMediaMan::FillAllValue(const QString& codeText) {
         ui->ls_optusr->setText(cataloguerText(globals().login));
         ui->ls_optdate->setText(Clock::now().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
         displayedCode_.clear();
+        shownState_.clear();
         qrJieMu_->clear();
         return;
     }
-    Query q;
-    q.setSql(itemSql(codeText));
-    q.open();
-    const char* const columns[] = {"bm_bookid",  "bm_name",  "bm_bookno",  "bm_author",
-                                   "bm_publish", "bm_pdate", "bm_subject", "bm_link"};
-    for (int i = 0; i < 8; ++i) texts[i]->setText(q.text(QLatin1String(columns[i])));
-    ui->bm_summaary->setPlainText(q.text(QStringLiteral("bm_summaary")));
-    ui->bm_number->setText(QString::number(q.value(QStringLiteral("bm_number")).toLongLong()));
-    ui->bm_price->setText(shownPrice(q.value(QStringLiteral("bm_price"))));
-    ui->bm_long->setText(QString::number(q.value(QStringLiteral("bm_long")).toLongLong()));
+    const StoredItem item = readItem(codeText);
+    const MediaRecord& shown = item.shown;
+    const QString* const values[] = {&shown.bookid,  &shown.name,  &shown.bookno,  &shown.author,
+                                     &shown.publish, &shown.pdate, &shown.subject, &shown.link};
+    for (int i = 0; i < 8; ++i) texts[i]->setText(*values[i]);
+    ui->bm_summaary->setPlainText(shown.summary);
+    ui->bm_number->setText(shown.number);
+    ui->bm_price->setText(shown.price);
+    ui->bm_long->setText(shown.runningTime);
     QStringList entries;
     for (int i = 0; i < ui->bm_jiezhi->count(); ++i) entries << ui->bm_jiezhi->itemText(i);
-    const int entry = mediaTypeIndex(entries, q.value(QStringLiteral("bm_jiezhi")));
+    const int entry = mediaTypeIndex(entries, item.typeCode);
     // An item whose type is gone shows no type, never the previous item's.
     ui->bm_jiezhi->setCurrentIndex(entry);
     if (entry < 0) ui->bm_jiezhi->setEditText(QString());
-    ui->ls_optusr->setText(q.text(QStringLiteral("bm_user")));
-    ui->ls_optdate->setText(shownTimestamp(q.value(QStringLiteral("bm_date"))));
-    const QVariant code = q.value(QStringLiteral("bm_code"));
-    displayedCode_ = code.isNull() ? QString() : QString::number(code.toLongLong());
-    q.close();
+    ui->ls_optusr->setText(item.cataloguer);
+    ui->ls_optdate->setText(item.catalogued);
+    shownState_ = item.state;
+    displayedCode_ = item.code;
 
     if (displayedCode_.isEmpty()) {
         qrJieMu_->clear();
@@ -226,9 +219,9 @@ void TMediaMan::FillAllValue(const QString& codeText) {
     qrJieMu_->setQuery(TLibDM::dialect().rewrite(programmesSql(displayedCode_).text()),
                        TLibDM::LibDB());
     if (qrJieMu_->lastError().isValid()) {
-        const QSqlError e = qrJieMu_->lastError();
+        const DbError refused = DbError::from(qrJieMu_->lastError());
         qrJieMu_->clear();
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText());
+        throw refused;
     }
     qrJieMu_->setHeaderData(0, Qt::Horizontal, QStringLiteral("标题"));
     qrJieMu_->setHeaderData(1, Qt::Horizontal, QStringLiteral("片长(分钟)"));
@@ -239,7 +232,6 @@ void TMediaMan::FillAllValue(const QString& codeText) {
 void TMediaMan::reloadList(ListReload cause, const QString& given, int savedCode) {
     const ListPlan plan = planListReload(cause, condition_, given, savedCode);
     condition_ = plan.remembered;
-    atEnd_ = false;
     try {
         qrMain_->reload(itemListSql(plan.conditionLine));
     } catch (const DbError&) {
@@ -387,28 +379,66 @@ void TMediaMan::save() {
         adding_ = adding;
     };
 
-    SqlText statement;
     int key = currentCode;
-    if (adding) {
-        const auto code = allocateItemCode();
-        if (!code) {
-            resumeEdit();
-            return;
-        }
-        newCode_ = *code;
-        key = newCode_;
-        statement = insertItemSql(values, newCode_, Clock::today(), globals().login);
-    } else {
-        statement = updateItemSql(values, currentCode);
-    }
     try {
-        execSql(statement);
+        if (adding) {
+            const auto code = allocateItemCode();
+            if (!code) {
+                resumeEdit();
+                return;
+            }
+            newCode_ = *code;
+            key = newCode_;
+            execSql(insertItemSql(values, newCode_, Clock::today(), globals().login));
+        } else {
+            switch (updateItem(values, currentCode)) {
+                case ItemUpdate::Written:
+                    break;
+                case ItemUpdate::DeletedMeanwhile:
+                    // The typed values stay; saving again stores them as a new item.
+                    resumeEdit();
+                    mode_ = EditMode::Copy;
+                    adding_ = true;
+                    Messages::info(kPrompt,
+                                   QStringLiteral("该记录已被其他工作站删除。您输入的内容"
+                                                  "仍在编辑中，再按“保存”将作为新记录保存。"));
+                    return;
+                case ItemUpdate::Dropped:
+                    cancelEdit();
+                    return;
+            }
+        }
     } catch (const DbError&) {
         resumeEdit();
         throw;
     }
     reloadList(ListReload::Save, QString(), key);
     adding_ = false;
+}
+
+// Writes the panel over the item unless another workstation deleted it since
+// it was shown, or changed it and the operator chooses to keep that change.
+TMediaMan::ItemUpdate TMediaMan::updateItem(const MediaValues& values, int code) {
+    {
+        Transaction check;
+        Query again;
+        again.setSql(itemForUpdateSql(code, TLibDM::dialect().kind()));
+        again.open();
+        if (again.isEmpty()) return ItemUpdate::DeletedMeanwhile;
+        if (itemState(again.raw().record()) == shownState_) {
+            again.close();
+            if (execSql(updateItemSql(values, code)) == 0) return ItemUpdate::DeletedMeanwhile;
+            check.commit();
+            return ItemUpdate::Written;
+        }
+    }
+    // No row stays held while the operator decides.
+    if (!Messages::question(kPrompt, QStringLiteral("此记录在您修改期间已被其他工作站修改。\n"
+                                                    "选“是”用您的修改覆盖它；选“否”放弃您的修改，"
+                                                    "显示其他工作站修改后的内容。")))
+        return ItemUpdate::Dropped;
+    return execSql(updateItemSql(values, code)) == 0 ? ItemUpdate::DeletedMeanwhile
+                                                     : ItemUpdate::Written;
 }
 
 void TMediaMan::btDeleteClick() {
@@ -448,7 +478,7 @@ void TMediaMan::btSearchClick() {
         TSearch dialog(this);
         Modal::show(dialog);
     }
-    const QString condition = globals().handOver;
+    const QString condition = HandOver::queryCondition(globals().handOver);
     guard([this, &condition] { reloadList(ListReload::QueryBuilder, condition); });
     globals().handOver.clear();
 }
@@ -486,41 +516,30 @@ void TMediaMan::ckbMoreClick() {
 
 void TMediaMan::btFirstClick() {
     if (!qrMain_->isEmpty()) moveTo(0);
-    atEnd_ = false;
 }
 
 void TMediaMan::btPreClick() {
     const int row = currentRow();
     if (row > 0) moveTo(row - 1);
-    atEnd_ = false;
 }
 
 void TMediaMan::btNextClick() {
     const int row = currentRow();
     if (row < 0) return;
     if (row + 1 >= qrMain_->rowCount() && qrMain_->canFetchMore()) qrMain_->fetchMore();
-    if (row + 1 < qrMain_->rowCount())
-        moveTo(row + 1);
-    else
-        atEnd_ = true;
+    if (row + 1 < qrMain_->rowCount()) moveTo(row + 1);
 }
 
 void TMediaMan::btLastClick() {
     const int last = qrMain_->fetchAllRows();
     if (last >= 0) moveTo(last);
-    atEnd_ = true;
-}
-
-bool TMediaMan::listAtEnd() const {
-    return qrMain_->isEmpty() || atEnd_;
 }
 
 void TMediaMan::btManListClick() {
     const int row = currentRow();
     if (row < 0) return;
     const QString code = QString::number(qrMain_->code(row));
-    globals().handOver =
-        (readOnly_ ? kViewOnly : QString()) + code + QLatin1Char(':') + qrMain_->title(row);
+    globals().handOver = HandOver::programmeListOpening({code, qrMain_->title(row), readOnly_});
     {
         TMediaJieMu programmes(this);
         Modal::show(programmes);
@@ -528,15 +547,31 @@ void TMediaMan::btManListClick() {
     guard([this, &code] { FillAllValue(code); });
 }
 
-// The list reports print what the list shows; the reports themselves come
-// later, so for now the paper notice is all they do.
-void TMediaMan::paperNotice() {
-    if (!readOnly_ || listAtEnd()) return;
+namespace {
+TMediaMan::ListReports& listReports() {
+    static TMediaMan::ListReports reports;
+    return reports;
+}
+}  // namespace
+
+void TMediaMan::setListReports(ListReports reports) {
+    listReports() = std::move(reports);
+}
+
+// The list reports print what the list shows, whatever row is current; with
+// nothing listed they do nothing.
+bool TMediaMan::paperNotice() {
+    if (!readOnly_ || qrMain_->isEmpty()) return false;
     Messages::info(kPrompt, QStringLiteral("请准备好打印机，纸大小为【A4】打印纸"));
+    return true;
 }
 
 void TMediaMan::btPrintQDClick() {
-    paperNotice();
+    if (!paperNotice() || !listReports().inventory) return;
+    globals().reportBegin = QDate();
+    globals().reportEnd = QDate();
+    globals().handOver = condition_;
+    listReports().inventory(this);
 }
 
 void TMediaMan::btPrintSBClick() {
@@ -571,13 +606,7 @@ void TMediaMan::bm_nameExit() {
 }
 
 void TMediaMan::checkDuplicate(const QString& column, const QString& value) {
-    Query q;
-    q.setSql(duplicateCountSql(column, value));
-    q.open();
-    const QVariant found = q.value(QStringLiteral("iNum"));
-    const qlonglong count = found.isNull() ? -1 : found.toLongLong();
-    q.close();
-    if (count <= 0) return;
+    if (countDuplicates(column, value) <= 0) return;
     cancelEdit();
     ui->lbMess->show();
     reloadList(ListReload::Duplicate, duplicateCondition(column, value));

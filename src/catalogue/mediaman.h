@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "catalogue/mediafind.h"
@@ -33,6 +34,13 @@ public:
     int currentRow() const;
 
     void FillAllValue(const QString& codeText);
+
+    // The list reports are made above the catalogue; the program hands the
+    // screen the way to open each for the listed items.
+    struct ListReports {
+        std::function<void(QWidget* owner)> inventory;
+    };
+    static void setListReports(ListReports reports);
 
 public slots:
     void btAddClick();
@@ -72,6 +80,8 @@ private:
     void startModify();
     void cancelEdit();
     void save();
+    enum class ItemUpdate { Written, DeletedMeanwhile, Dropped };
+    ItemUpdate updateItem(const MediaValues& values, int code);
     void removeCurrent();
     MediaRecord typedRecord() const;
     void bm_bookidEnter();
@@ -82,8 +92,7 @@ private:
     void checkDuplicate(const QString& column, const QString& value);
     DuplicateCheckState duplicateState() const;
     FastField fastField() const;
-    bool listAtEnd() const;
-    void paperNotice();
+    bool paperNotice();
     KeyTable keyTable();
     void functionKeyReleased(int key);
 
@@ -95,9 +104,9 @@ private:
     EditMode mode_ = EditMode::Browse;
     QString condition_;  // the remembered condition limiting the list
     QString displayedCode_;
+    QStringList shownState_;  // the shown item's row as read, for Save in Modify mode
     QString bookidOnEntry_;
     QString nameOnEntry_;
     int newCode_ = 0;
-    bool atEnd_ = false;      // the list's cursor was moved past its last row
     bool switching_ = false;  // focus moves made by the screen itself
 };

@@ -1,6 +1,7 @@
 #include "catalogue/mediarecord.h"
 
 #include <QDateTime>
+#include <QSqlRecord>
 
 #include "core/dberror.h"
 #include "core/messages.h"
@@ -110,9 +111,73 @@ SqlText deleteItemSql(int code) {
                    QStringLiteral("where bm_code=") + QString::number(code)};
 }
 
+QStringList readMediaTypeEntries() {
+    Query q;
+    q.setSql(
+        SqlText{QStringLiteral("select * from lib_jiezhilx "), QStringLiteral("order by jz_id")});
+    q.open();
+    QStringList entries;
+    for (; !q.eof(); q.next())
+        entries << mediaTypeEntry(q.value(QStringLiteral("jz_id")),
+                                  q.text(QStringLiteral("jz_type")));
+    q.close();
+    return entries;
+}
+
+StoredItem readItem(const QString& codeText) {
+    Query q;
+    q.setSql(itemSql(codeText));
+    q.open();
+    StoredItem item;
+    MediaRecord& shown = item.shown;
+    shown.bookid = q.text(QStringLiteral("bm_bookid"));
+    shown.name = q.text(QStringLiteral("bm_name"));
+    shown.bookno = q.text(QStringLiteral("bm_bookno"));
+    shown.author = q.text(QStringLiteral("bm_author"));
+    shown.publish = q.text(QStringLiteral("bm_publish"));
+    shown.pdate = q.text(QStringLiteral("bm_pdate"));
+    shown.subject = q.text(QStringLiteral("bm_subject"));
+    shown.link = q.text(QStringLiteral("bm_link"));
+    shown.summary = q.text(QStringLiteral("bm_summaary"));
+    shown.number = QString::number(q.value(QStringLiteral("bm_number")).toLongLong());
+    shown.price = shownPrice(q.value(QStringLiteral("bm_price")));
+    shown.runningTime = QString::number(q.value(QStringLiteral("bm_long")).toLongLong());
+    item.typeCode = q.value(QStringLiteral("bm_jiezhi"));
+    item.cataloguer = q.text(QStringLiteral("bm_user"));
+    item.catalogued = shownTimestamp(q.value(QStringLiteral("bm_date")));
+    const QVariant code = q.value(QStringLiteral("bm_code"));
+    item.code = code.isNull() ? QString() : QString::number(code.toLongLong());
+    item.state = itemState(q.raw().record());
+    q.close();
+    return item;
+}
+
 SqlText itemSql(const QString& codeText) {
     return SqlText{QStringLiteral("select * from lib_bianma"),
                    QStringLiteral("where bm_code=") + codeText};
+}
+
+SqlText itemForUpdateSql(int code, Dialect::Kind dialect) {
+    const QString where = QStringLiteral("where bm_code=") + QString::number(code);
+    switch (dialect) {
+        case Dialect::Kind::Postgres:
+            return SqlText{QStringLiteral("select * from lib_bianma"), where,
+                           QStringLiteral("for update")};
+        case Dialect::Kind::TransactSql:
+            return SqlText{QStringLiteral("select * from lib_bianma with (updlock, rowlock)"),
+                           where};
+        case Dialect::Kind::Sqlite:
+            break;
+    }
+    // SQLite: the transaction's first write fails if another one wrote since its read.
+    return SqlText{QStringLiteral("select * from lib_bianma"), where};
+}
+
+QStringList itemState(const QSqlRecord& row) {
+    QStringList state;
+    for (int i = 0; i < row.count(); ++i)
+        state << (row.isNull(i) ? QStringLiteral("<null>") : row.value(i).toString());
+    return state;
 }
 
 SqlText programmesSql(const QString& codeText) {
@@ -148,7 +213,7 @@ std::optional<int> allocateItemCode() {
     while (true) {
         try {
             return GetMaxBianMaID();
-        } catch (const DbError&) {
+        } catch (const CounterLockedError&) {
             const auto answer = Messages::ask(
                 {QStringLiteral("信息提示"), QString::fromUtf8(kCounterLocked),
                  QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok});

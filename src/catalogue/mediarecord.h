@@ -6,7 +6,10 @@
 #include <QVariant>
 #include <optional>
 
+class QSqlRecord;
+
 #include "core/globals.h"
+#include "data/dialect.h"
 #include "data/sqltext.h"
 
 // The fields of one item as the record panel holds them: the texts as typed
@@ -59,6 +62,21 @@ inline constexpr char kNoMediaType[] = "请选择媒体类型";
 SqlText mediaTypeCountSql(const QString& jiezhiValue);
 bool mediaTypeExists(const QString& jiezhiValue);
 
+// The media type entries in jz_id order. Throws DbError.
+QStringList readMediaTypeEntries();
+
+// One stored item as the record panel shows it.
+struct StoredItem {
+    MediaRecord shown;   // every field as displayed but the media type
+    QVariant typeCode;   // bm_jiezhi
+    QString cataloguer;  // bm_user
+    QString catalogued;  // bm_date, as displayed
+    QString code;        // bm_code in decimal; empty when no item has the code
+    QStringList state;   // the whole row as read, to see later whether it changed
+};
+// Throws DbError.
+StoredItem readItem(const QString& codeText);
+
 SqlText insertItemSql(const MediaValues& values, int newCode, const QDate& today,
                       const LoginRecord& cataloguer);
 // bm_date and bm_user keep what the insert wrote.
@@ -66,6 +84,14 @@ SqlText updateItemSql(const MediaValues& values, int code);
 SqlText deleteProgrammesSql(int code);
 SqlText deleteItemSql(int code);
 SqlText itemSql(const QString& codeText);
+// The item read again right before it is changed, held on the server until
+// the transaction ends, so no other workstation writes it in between.
+SqlText itemForUpdateSql(int code, Dialect::Kind dialect);
+// The row of an item as read, every column as text: what Save in Modify mode
+// compares to tell whether another workstation changed the item meanwhile.
+// Columns the program does not maintain count as well, so a change made with
+// any other tool is seen too.
+QStringList itemState(const QSqlRecord& row);
 SqlText programmesSql(const QString& codeText);
 
 // Display forms of the panel.
@@ -73,8 +99,9 @@ QString shownPrice(const QVariant& price);
 QString shownTimestamp(const QVariant& moment);  // "yyyy-MM-dd HH:mm"
 QString cataloguerText(const LoginRecord& login);
 
-// Takes the next item code. While the counter is held elsewhere (or cannot be
-// read) the operator is asked to retry; OK tries again as often as pressed,
-// Cancel gives up and returns nothing.
+// Takes the next item code. While the counter is held elsewhere the operator
+// is asked to retry; OK tries again as often as pressed, Cancel gives up and
+// returns nothing. Any other failure (server gone, no right) throws DbError
+// with the server's words.
 std::optional<int> allocateItemCode();
 inline constexpr char kCounterLocked[] = "ID记录文件锁定，请重试一次,或取消！";

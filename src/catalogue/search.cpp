@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/guard.h"
+#include "core/handover.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "data/query.h"
@@ -124,7 +125,7 @@ void TSearch::btAppendClick() {
         ui->cbAndOr->show();
     }
     ui->memDsp->appendPlainText(added.display);
-    globals().handOver += added.piece;
+    globals().handOver = HandOver::withQueryPiece(globals().handOver, added.piece);
     ui->bbtOk->setFocus();
 }
 

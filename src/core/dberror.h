@@ -3,11 +3,17 @@
 #include <QString>
 #include <stdexcept>
 
+class QSqlError;
+
 // A statement the database refused, carrying the server's own words.
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& serverText, const QString& nativeCode = QString())
         : std::runtime_error(serverText.toStdString()), text_(serverText), code_(nativeCode) {}
+    // The one reading of a driver's error: the server's own words where it gave
+    // any, else the driver's, else a plain statement that the database refused
+    // without a reason; never an empty text.
+    static DbError from(const QSqlError& error);
     QString text() const { return text_; }
     QString nativeCode() const { return code_; }
 

@@ -29,3 +29,9 @@ QString DecodeDigits(const QString& digits) {
     }
     return Gbk::decode(bytes);
 }
+
+bool FitsDigitEncoding(const QString& text) {
+    int replaced = 0;
+    Gbk::encode(text, &replaced);
+    return replaced == 0;
+}

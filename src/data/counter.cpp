@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <optional>
 
 #include "core/dberror.h"
 #include "data/libdm.h"
@@ -22,9 +23,9 @@ public:
     void run(const QString& sql) {
         if (!q_.exec(sql)) {
             const QSqlError e = q_.lastError();
-            const QString words = e.databaseText().isEmpty() ? e.text() : e.databaseText();
-            if (isLockError(e)) throw CounterLockedError(words, e.nativeErrorCode());
-            throw DbError(words, e.nativeErrorCode());
+            const DbError refused = DbError::from(e);
+            if (isLockError(e)) throw CounterLockedError(refused.text(), refused.nativeCode());
+            throw refused;
         }
     }
     QSqlQuery& query() { return q_; }
@@ -33,18 +34,24 @@ private:
     QSqlQuery q_;
 };
 
+// The highest code in use at or above the counter's value, if any.
+std::optional<int> highestCodeFrom(Step& step, int code) {
+    step.run(QStringLiteral("select max(bm_code) from lib_bianma where bm_code >= %1").arg(code));
+    if (!step.query().next() || step.query().value(0).isNull()) return std::nullopt;
+    return step.query().value(0).toInt();
+}
+
 int readAndIncrement(Step& step) {
     step.run(QStringLiteral("select id_id from lib_bianmaid"));
-    int code = 0;
-    if (step.query().next()) {
-        code = step.query().value(0).toInt();
+    const bool hasRow = step.query().next();
+    int code = hasRow ? step.query().value(0).toInt() : 1;
+    // A counter left behind the codes in use (a restore, a hand edit, a
+    // database without its counter row) moves past the highest of them.
+    if (const auto highest = highestCodeFrom(step, code)) code = *highest + 1;
+    if (hasRow)
         step.run(QStringLiteral("update lib_bianmaid set id_id = %1").arg(code + 1));
-    } else {
-        // A database without its counter row: continue after the highest code.
-        step.run(QStringLiteral("select coalesce(max(bm_code), 0) + 1 from lib_bianma"));
-        code = step.query().next() ? step.query().value(0).toInt() : 1;
+    else
         step.run(QStringLiteral("insert into lib_bianmaid (id_id) values (%1)").arg(code + 1));
-    }
     return code;
 }
 
@@ -69,11 +76,11 @@ int sqliteCounter(QSqlDatabase db) {
 int lockedCounter(QSqlDatabase db, const QStringList& before, const QString& lockStatement) {
     Step step(db);
     for (const QString& sql : before) step.run(sql);
-    if (!db.transaction()) throw DbError(db.lastError().text());
+    if (!db.transaction()) throw DbError::from(db.lastError());
     try {
         step.run(lockStatement);
         const int code = readAndIncrement(step);
-        if (!db.commit()) throw DbError(db.lastError().text());
+        if (!db.commit()) throw DbError::from(db.lastError());
         return code;
     } catch (...) {
         db.rollback();

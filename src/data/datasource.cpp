@@ -4,6 +4,7 @@
 #include <sqlext.h>
 
 #include <QStandardPaths>
+#include <QUrl>
 
 std::optional<DataSource> resolveDataSource(const QString& name) {
     if (name.startsWith(QStringLiteral("sqlite:"))) {
@@ -42,4 +43,13 @@ bool isOdbcDataSource(const QString& name) {
     }
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     return found;
+}
+
+PasswordInName takePasswordFromName(const QString& name) {
+    if (!name.startsWith(QStringLiteral("postgresql://"))) return {name, QString()};
+    QUrl url(name);
+    if (!url.isValid() || url.password().isEmpty()) return {name, QString()};
+    const QString password = url.password(QUrl::FullyDecoded);
+    url.setPassword(QString());
+    return {url.toString(), password};
 }

@@ -21,3 +21,12 @@ std::optional<DataSource> resolveDataSource(const QString& name);
 QString embeddedDatabasePath();
 
 bool isOdbcDataSource(const QString& name);
+
+// A postgresql:// name with a password written into it: the name without the
+// password, and the password (empty when there was none). Other names come
+// back as they are.
+struct PasswordInName {
+    QString name;
+    QString password;
+};
+PasswordInName takePasswordFromName(const QString& name);

@@ -9,8 +9,7 @@
 
 namespace {
 [[noreturn]] void fail(const QSqlQuery& q) {
-    const QSqlError e = q.lastError();
-    throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode());
+    throw DbError::from(q.lastError());
 }
 }  // namespace
 
@@ -44,6 +43,7 @@ void Query::open() {
 void Query::exec() {
     close();
     run(sql_.text());
+    rowsAffected_ = query_.numRowsAffected();
     query_.finish();
 }
 
@@ -107,8 +107,9 @@ void Query::execPrepared() {
     if (!query_.exec()) fail(query_);
 }
 
-void execSql(const SqlText& sql) {
+int execSql(const SqlText& sql) {
     Query q;
     q.setSql(sql);
     q.exec();
+    return q.rowsAffected();
 }

@@ -18,6 +18,8 @@ public:
 
     void open();
     void exec();
+    // Rows the last executed statement changed.
+    int rowsAffected() const { return rowsAffected_; }
     void close();
     bool isActive() const { return active_; }
 
@@ -50,7 +52,9 @@ private:
     bool active_ = false;
     bool empty_ = true;
     bool eof_ = true;
+    int rowsAffected_ = 0;
 };
 
-// Runs one statement (not a SELECT); throws DbError.
-void execSql(const SqlText& sql);
+// Runs one statement (not a SELECT) and returns the rows it changed; throws
+// DbError.
+int execSql(const SqlText& sql);

@@ -35,10 +35,10 @@ void installSchema(QSqlDatabase& db, Dialect::Kind kind) {
     for (const QString& statement : statements) {
         QSqlQuery q(db);
         if (!q.exec(statement)) {
-            const QString reason = q.lastError().text();
+            const DbError reason = DbError::from(q.lastError());
             db.rollback();
-            throw DbError(reason);
+            throw reason;
         }
     }
-    if (!db.commit()) throw DbError(db.lastError().text());
+    if (!db.commit()) throw DbError::from(db.lastError());
 }

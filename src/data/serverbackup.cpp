@@ -36,11 +36,7 @@ void backupSqlite(const QSqlDatabase& db, const QString& target) {
     const QString statement =
         Dialect(Dialect::Kind::Sqlite)
             .rewrite(QStringLiteral("backup database Media to disk=") + sqlQuote(partial));
-    if (!vacuum.exec(statement)) {
-        const QSqlError e = vacuum.lastError();
-        throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(),
-                      e.nativeErrorCode());
-    }
+    if (!vacuum.exec(statement)) throw DbError::from(vacuum.lastError());
     std::error_code failed;
     std::filesystem::rename(partial.toStdU16String(), target.toStdU16String(), failed);
     if (failed) {

@@ -17,8 +17,7 @@ QString Table::selectStatement() const {
 }
 
 void Table::fail() const {
-    const QSqlError e = lastError();
-    throw DbError(e.databaseText().isEmpty() ? e.text() : e.databaseText(), e.nativeErrorCode());
+    throw DbError::from(lastError());
 }
 
 void Table::open() {

@@ -7,7 +7,7 @@
 
 Transaction::Transaction() {
     QSqlDatabase db = TLibDM::LibDB();
-    if (!db.transaction()) throw DbError(db.lastError().text());
+    if (!db.transaction()) throw DbError::from(db.lastError());
     open_ = true;
 }
 
@@ -17,6 +17,6 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     QSqlDatabase db = TLibDM::LibDB();
-    if (!db.commit()) throw DbError(db.lastError().text());
+    if (!db.commit()) throw DbError::from(db.lastError());
     open_ = false;
 }

@@ -215,7 +215,7 @@ void RecordBar::insert() {
     const int row = qMax(0, currentRow());
     {
         QScopedValueRollback quiet(busy_, true);
-        if (!table_->insertRow(row)) throw DbError(table_->lastError().text());
+        if (!table_->insertRow(row)) throw DbError::from(table_->lastError());
         insertedRow_ = row;
         moveQuietly(row);
     }

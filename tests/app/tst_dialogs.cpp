@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 
 #include "app/aboutbox.h"
@@ -51,6 +52,8 @@ private Q_SLOTS:
     void connectionSettingsSave();
     void connectionSettingsOpening_data();
     void connectionSettingsOpening();
+    void connectionSettingsPasswords_data();
+    void connectionSettingsPasswords();
     void connectionSettingsUnwritable();
     void connectionSettingsExit_data();
     void connectionSettingsExit();
@@ -483,6 +486,79 @@ void TestDialogs::connectionSettingsOpening() {
     QCOMPARE(control<QLineEdit>(dialog, "edPass")->text(), QString("geheim"));
     QCOMPARE(control<QLineEdit>(dialog, "edPass")->echoMode(), QLineEdit::Password);
     QCOMPARE(control<QLineEdit>(dialog, "edUser")->echoMode(), QLineEdit::Password);
+}
+
+void TestDialogs::connectionSettingsPasswords_data() {
+    QTest::addColumn<QString>("odbc");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("refused");  // the box the message names, or "" when saved
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QString>("storedPassword");
+    QTest::newRow("password GBK cannot hold") << "MediaODBC"
+                                              << "sa"
+                                              << "pass😀"
+                                              << "密码"
+                                              << ""
+                                              << "";
+    QTest::newRow("login name GBK cannot hold") << "MediaODBC"
+                                                << "ß€😀"
+                                                << "x"
+                                                << "登录标识号"
+                                                << ""
+                                                << "";
+    QTest::newRow("Chinese password") << "MediaODBC"
+                                      << "sa"
+                                      << "密码"
+                                      << ""
+                                      << "MediaODBC"
+                                      << "密码";
+    QTest::newRow("password in the name moves") << "postgresql://lanyi:s3cr%40t@db:5432/media"
+                                                << ""
+                                                << ""
+                                                << ""
+                                                << "postgresql://lanyi@db:5432/media"
+                                                << "s3cr@t";
+    QTest::newRow("typed password wins over the name's") << "postgresql://lanyi:old@db/media"
+                                                         << ""
+                                                         << "new"
+                                                         << ""
+                                                         << "postgresql://lanyi@db/media"
+                                                         << "new";
+}
+
+void TestDialogs::connectionSettingsPasswords() {
+    QFETCH(QString, odbc);
+    QFETCH(QString, user);
+    QFETCH(QString, password);
+    QFETCH(QString, refused);
+    QFETCH(QString, storedName);
+    QFETCH(QString, storedPassword);
+    TDbPara dialog;
+    dialog.show();
+    control<QPushButton>(dialog, "btMod")->click();
+    control<QLineEdit>(dialog, "edOdbc")->setText(odbc);
+    control<QLineEdit>(dialog, "edUser")->setText(user);
+    control<QLineEdit>(dialog, "edPass")->setText(password);
+    control<QPushButton>(dialog, "btOk")->click();
+    if (!refused.isEmpty()) {
+        QCOMPARE(world->messages().shown.size(), 1);
+        QVERIFY(world->messages().lastText().startsWith(refused));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!QFile::exists(world->settingsPath()));
+        return;
+    }
+    QVERIFY(world->messages().shown.isEmpty());
+    const SettingsStore store;
+    QCOMPARE(store.value("ODBCNAME"), storedName);
+    QCOMPARE(DecodeDigits(store.value("PASSWORD")), storedPassword);
+
+    // Opened again, the password shows masked in its own box only.
+    QVERIFY(SettingsStore().write({{"ODBCNAME", odbc}, {"PASSWORD", ""}}));
+    TDbPara again;
+    const QUrl inName(odbc);
+    QCOMPARE(control<QLineEdit>(again, "edOdbc")->text(), storedName);
+    QCOMPARE(control<QLineEdit>(again, "edPass")->text(), inName.password(QUrl::FullyDecoded));
 }
 
 void TestDialogs::connectionSettingsUnwritable() {

@@ -11,8 +11,10 @@
 #include "app/newdatabase.h"
 #include "app/startup.h"
 #include "core/clock.h"
+#include "core/digitcodec.h"
 #include "core/flash.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "core/modal.h"
 #include "core/settingsstore.h"
 #include "data/libdm.h"
@@ -100,24 +102,36 @@ void TestStartup::failedConnectionOpensSettingsAlone_data() {
 
 void TestStartup::failedConnectionOpensSettingsAlone() {
     QFETCH(QString, failure);
+    QString password = "secret";  // nor its digit encoding goes to the log
     if (failure == "unknown") {
-        world->writeSettings("NoSuchSource");
+        world->writeSettings("NoSuchSource", "lanyi", password);
     } else if (failure == "server down") {
-        world->writeSettings("postgresql://127.0.0.1:1/media", "lanyi", "secret");
+        world->writeSettings("postgresql://127.0.0.1:1/media", "lanyi", password);
     } else if (failure == "empty") {
-        world->writeSettings("");
+        world->writeSettings("", "lanyi", password);
     } else if (failure == "malformed") {
-        world->writeSettings("sqlite:" + world->dir() + "/media.db");
+        world->writeSettings("sqlite:" + world->dir() + "/media.db", "lanyi", password);
         QVERIFY(SettingsStore().write({{"USERNAME", "34a3"}}));
     } else {
         LANYI_REQUIRE_SERVER(Backend::Postgres);
         // A database that exists, reached as the test server's user with a wrong password.
         const QUrl server(testServerUri());
         const QUrl database(world->dataSourceFor(Backend::Postgres));
-        world->writeSettings(database.toString(QUrl::RemoveUserInfo), server.userName(),
-                             server.password() + "-wrong");
+        password = server.password() + "-wrong";
+        world->writeSettings(database.toString(QUrl::RemoveUserInfo), server.userName(), password);
     }
+    QVERIFY(installLogging(world->dir()));
     StartedProgram started = startProgram(false);
+    removeLogging();
+
+    // Support reads why; nobody reads a password.
+    QFile log(world->dir() + "/" + kLogFileName);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logged = QString::fromUtf8(log.readAll());
+    QVERIFY2(logged.contains("W lanyi.startup: database connection failed: "), qPrintable(logged));
+    for (const QString& secret : {password, EncodeDigits(password), QString("34a3")})
+        QVERIFY2(!logged.contains(secret), qPrintable(logged));
+
     QVERIFY(!started.dataModule);
     QVERIFY(qobject_cast<TDbPara*>(started.window.get()));
     QVERIFY(!TLibDM::isOpen());

@@ -12,6 +12,8 @@
 #include "catalogue/mediajiemu.h"
 #include "core/dberror.h"
 #include "core/globals.h"
+#include "core/handover.h"
+#include "data/libdm.h"
 #include "support/testsupport.h"
 
 using namespace JieMuRules;
@@ -54,6 +56,8 @@ private Q_SLOTS:
     void refusedSaveReturnsToTheEdit_data();
     void refusedSaveReturnsToTheEdit();
     void cancelShowsCurrentAgain();
+    void itemOrProgrammeDeletedMeanwhile_data();
+    void itemOrProgrammeDeletedMeanwhile();
 
 private:
     void open(const QString& handOver);
@@ -83,6 +87,14 @@ void TestMediaJieMu::cleanup() {
 
 void TestMediaJieMu::open(const QString& handOver) {
     screen.reset();
+    // The item whose programmes are listed exists, as it does when the
+    // catalogue screen opens the list.
+    bool numeric = false;
+    const int code = parseOpening(handOver).itemCode.toInt(&numeric);
+    if (numeric && TLibDM::isOpen())
+        execDirect(QStringLiteral("insert into lib_bianma (bm_code, bm_name) select %1, '资料' "
+                                  "where not exists (select 1 from lib_bianma where bm_code=%1)")
+                       .arg(code));
     globals().handOver = handOver;
     screen = std::make_unique<TMediaJieMu>();
     screen->show();
@@ -137,10 +149,12 @@ void TestMediaJieMu::openingContract() {
     QFETCH(QString, code);
     QFETCH(QString, name);
     QFETCH(bool, readOnly);
-    const Opening opening = parseOpening(handOver);
+    const auto opening = HandOver::readProgrammeListOpening(handOver);
     QCOMPARE(opening.itemCode, code);
     QCOMPARE(opening.itemName, name);
     QCOMPARE(opening.readOnly, readOnly);
+    // What the catalogue screen writes reads back as it was written.
+    if (handOver.contains(':')) QCOMPARE(HandOver::programmeListOpening(opening), handOver);
 }
 
 void TestMediaJieMu::statements() {
@@ -591,18 +605,7 @@ void TestMediaJieMu::refusedSaveReturnsToTheEdit() {
     LANYI_REQUIRE_SERVER(backend);
     world->openDatabase(backend);
     addProgramme(1, 1, "甲");
-    if (backend == Backend::Sqlite) {
-        execDirect(
-            "CREATE TRIGGER refuse_insert BEFORE INSERT ON lib_jiemu BEGIN "
-            "SELECT RAISE(ABORT, 'refused by trigger'); END");
-    } else {
-        execDirect(
-            "CREATE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN "
-            "RAISE EXCEPTION 'refused by trigger'; END $$ LANGUAGE plpgsql");
-        execDirect(
-            "CREATE TRIGGER refuse_insert BEFORE INSERT ON lib_jiemu FOR EACH ROW "
-            "EXECUTE FUNCTION refuse_row()");
-    }
+    RefusingTrigger refused(backend, "lib_jiemu", "INSERT");
     open("1:资料");
     click("btAdd");
     control<QLineEdit>("jm_title")->setText("乙");
@@ -615,8 +618,7 @@ void TestMediaJieMu::refusedSaveReturnsToTheEdit() {
     QVERIFY(control<QPushButton>("btOk")->isEnabled());
     QVERIFY(control<QPushButton>("btCancel")->isEnabled());
 
-    execDirect(backend == Backend::Sqlite ? "DROP TRIGGER refuse_insert"
-                                          : "DROP TRIGGER refuse_insert ON lib_jiemu");
+    refused.drop();
     click("btOk");
     QVERIFY(!editing());
     QCOMPARE(scalar("select count(*) from lib_jiemu").toInt(), 2);
@@ -639,6 +641,47 @@ void TestMediaJieMu::cancelShowsCurrentAgain() {
     QCOMPARE(control<QLineEdit>("jm_title")->text(), QStringLiteral("乙"));
     QVERIFY(control<QPushButton>("btCopy")->isVisible());
     QCOMPARE(scalar("select count(*) from lib_jiemu").toInt(), 2);
+}
+
+void TestMediaJieMu::itemOrProgrammeDeletedMeanwhile_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("deleted");  // "item" while adding, "programme" while modifying
+    for (const char* backend : {"sqlite", "postgres"}) {
+        QTest::addRow("%s: item", backend) << QString::fromLatin1(backend) << "item";
+        QTest::addRow("%s: programme", backend) << QString::fromLatin1(backend) << "programme";
+    }
+}
+
+void TestMediaJieMu::itemOrProgrammeDeletedMeanwhile() {
+    const Backend backend = LANYI_BACKEND();
+    QFETCH(QString, deleted);
+    LANYI_REQUIRE_SERVER(backend);
+    world->openDatabase(backend);
+    addProgramme(8, 1, QStringLiteral("第一首"));
+    open("8:资料");
+    const bool item = deleted == QLatin1String("item");
+    click(item ? "btAdd" : "btModi");
+    control<QLineEdit>("jm_title")->setText(QStringLiteral("新写的标题"));
+    if (item) {
+        execDirect(QStringLiteral("delete from lib_jiemu where jm_code=8"));
+        execDirect(QStringLiteral("delete from lib_bianma where bm_code=8"));
+    } else {
+        execDirect(QStringLiteral("delete from lib_jiemu where jm_code=8"));
+    }
+    click("btOk");
+    QCOMPARE(world->messages().shown.size(), 1);
+    QVERIFY(world->messages().lastText().contains(QStringLiteral("其他工作站删除")));
+    QVERIFY(editing());
+    QCOMPARE(control<QLineEdit>("jm_title")->text(), QStringLiteral("新写的标题"));
+    QCOMPARE(scalar("select count(*) from lib_jiemu").toInt(), 0);  // no orphan row
+
+    // A programme that went meanwhile is saved again as a new one.
+    if (!item) {
+        click("btOk");
+        QVERIFY(!editing());
+        QCOMPARE(scalar("select jm_title from lib_jiemu where jm_code=8").toString(),
+                 QStringLiteral("新写的标题"));
+    }
 }
 
 QTEST_MAIN(TestMediaJieMu)

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTest>
+#include <optional>
 
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediajiemu.h"
@@ -67,29 +68,6 @@ private:
     static QString name() { return QStringLiteral("second_workstation"); }
 };
 
-// A trigger that refuses every row of one statement kind on lib_bianma.
-void refuse(Backend backend, const QString& event) {
-    if (backend == Backend::Sqlite) {
-        execDirect(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON lib_bianma BEGIN "
-                                  "SELECT RAISE(ABORT, 'refused by trigger'); END")
-                       .arg(event));
-    } else {
-        execDirect(
-            QStringLiteral("CREATE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN "
-                           "RAISE EXCEPTION 'refused by trigger'; END $$ LANGUAGE plpgsql"));
-        execDirect(QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON lib_bianma FOR EACH ROW "
-                                  "EXECUTE FUNCTION refuse_row()")
-                       .arg(event));
-    }
-}
-
-void allow(Backend backend, const QString& event) {
-    if (backend == Backend::Sqlite)
-        execDirect(QStringLiteral("DROP TRIGGER refuse_%1").arg(event));
-    else
-        execDirect(QStringLiteral("DROP TRIGGER refuse_%1 ON lib_bianma").arg(event));
-}
-
 QList<int> sorted(QList<int> codes) {
     std::sort(codes.begin(), codes.end());
     return codes;
@@ -132,6 +110,10 @@ private Q_SLOTS:
     void mediaTypeMustExist();
     void counterLocked_data();
     void counterLocked();
+    void otherFailureWhileAllocating_data() { addBackendRows(); }
+    void otherFailureWhileAllocating();
+    void changedByAnotherWorkstation_data();
+    void changedByAnotherWorkstation();
     void failedInsertReturnsToTheEdit_data() { addBackendRows(); }
     void failedInsertReturnsToTheEdit();
     void deleteItem_data();
@@ -316,7 +298,7 @@ void TestMediaMan::longListFetchesAsNeeded() {
     QVERIFY(screen.list().canFetchMore());
     typeNewItem(QStringLiteral("条目998"));
     click("btOk");
-    QCOMPARE(currentCode(), 10);
+    QCOMPARE(currentCode(), 700);  // the counter (10) moves past the codes in use
     // The saved item sorts near the end of the list; it is scrolled into sight.
     const auto* grid = w<QTableView>("dbgList");
     QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
@@ -1010,12 +992,112 @@ void TestMediaMan::counterLocked() {
     QCOMPARE(scalar("select id_id from lib_bianmaid").toInt(), 11);
 }
 
+void TestMediaMan::otherFailureWhileAllocating() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    openDatabase(backend);
+    openScreen();
+    execDirect(QStringLiteral("alter table lib_bianmaid rename to lib_bianmaid_away"));
+    typeNewItem(QStringLiteral("没有计数器"));
+    click("btOk");
+    // The failure itself, once, not the lock message with its retry.
+    QCOMPARE(world_->messages().shown.size(), 1);
+    QVERIFY(!world_->messages().lastText().isEmpty());
+    QVERIFY(world_->messages().lastText() != QString::fromUtf8(kCounterLocked));
+    QVERIFY(world_->messages().lastText().contains(QLatin1String("lib_bianmaid")));
+    QVERIFY(editing());
+    QCOMPARE(text("bm_name"), QStringLiteral("没有计数器"));
+
+    execDirect(QStringLiteral("alter table lib_bianmaid_away rename to lib_bianmaid"));
+    click("btOk");
+    QVERIFY(!editing());
+    QCOMPARE(currentCode(), 10);
+}
+
+void TestMediaMan::changedByAnotherWorkstation_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("meanwhile");  // what the other workstation does to item 2
+    QTest::addColumn<QString>("answer");     // to the overwrite question
+    for (const char* backend : {"sqlite", "postgres"}) {
+        const QString b = QLatin1String(backend);
+        QTest::addRow("%s: nothing", backend) << b << "nothing"
+                                              << "";
+        QTest::addRow("%s: changed, overwrite", backend) << b << "change"
+                                                         << "yes";
+        QTest::addRow("%s: changed, drop the edit", backend) << b << "change"
+                                                             << "no";
+        QTest::addRow("%s: changed a column no screen shows", backend) << b << "date"
+                                                                       << "no";
+        QTest::addRow("%s: deleted", backend) << b << "delete"
+                                              << "";
+    }
+}
+
+void TestMediaMan::changedByAnotherWorkstation() {
+    const Backend backend = LANYI_BACKEND();
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, answer);
+    LANYI_REQUIRE_SERVER(backend);
+    openDatabase(backend);
+    TMediaMan& screen = openScreen();
+    selectItem(2);
+    click("btModi");
+    w<QLineEdit>("bm_name")->setText(QStringLiteral("红楼梦（本站）"));
+    {
+        SecondConnection other;
+        if (meanwhile == QLatin1String("change"))
+            other.exec(
+                QStringLiteral("update lib_bianma set bm_name='红楼梦（他站）' where bm_code=2"));
+        if (meanwhile == QLatin1String("date"))
+            other.exec(
+                QStringLiteral("update lib_bianma set bm_date='2025-06-30' where bm_code=2"));
+        if (meanwhile == QLatin1String("delete"))
+            other.exec(QStringLiteral("delete from lib_bianma where bm_code=2"));
+    }
+    world_->messages().answers << (answer == QLatin1String("yes") ? QMessageBox::Yes
+                                                                  : QMessageBox::No);
+    click("btOk");
+    const QString stored = scalar("select bm_name from lib_bianma where bm_code=2").toString();
+    const QStringList shown = world_->messages().texts();
+
+    if (meanwhile == QLatin1String("nothing") || answer == QLatin1String("yes")) {
+        QCOMPARE(shown.size(), meanwhile == QLatin1String("nothing") ? 0 : 1);
+        QVERIFY(!editing());
+        QCOMPARE(stored, QStringLiteral("红楼梦（本站）"));
+        QCOMPARE(text("bm_name"), QStringLiteral("红楼梦（本站）"));
+    } else if (answer == QLatin1String("no")) {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(world_->messages().shown.first().buttons, QMessageBox::Yes | QMessageBox::No);
+        QVERIFY(shown.first().contains(QStringLiteral("其他工作站修改")));
+        // The edit is dropped and the other workstation's item shows.
+        QVERIFY(!editing());
+        QCOMPARE(currentCode(), 2);
+        QCOMPARE(text("bm_name"), meanwhile == QLatin1String("change")
+                                      ? QStringLiteral("红楼梦（他站）")
+                                      : QStringLiteral("红楼梦"));
+        QCOMPARE(stored, text("bm_name"));
+    } else {
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().contains(QStringLiteral("其他工作站删除")));
+        QVERIFY(editing());
+        QVERIFY(screen.adding());
+        QCOMPARE(text("bm_name"), QStringLiteral("红楼梦（本站）"));
+        QCOMPARE(scalar("select count(*) from lib_bianma where bm_code=2").toInt(), 0);
+        // Saved again, the typed values become a new item.
+        click("btOk");
+        QVERIFY(!editing());
+        QCOMPARE(currentCode(), 10);
+        QCOMPARE(scalar("select bm_name from lib_bianma where bm_code=10").toString(),
+                 QStringLiteral("红楼梦（本站）"));
+    }
+}
+
 void TestMediaMan::failedInsertReturnsToTheEdit() {
     const Backend backend = LANYI_BACKEND();
     LANYI_REQUIRE_SERVER(backend);
     openDatabase(backend);
     TMediaMan& screen = openScreen();
-    refuse(backend, QStringLiteral("INSERT"));
+    RefusingTrigger refused(backend, QStringLiteral("lib_bianma"), QStringLiteral("INSERT"));
     typeNewItem(QStringLiteral("被拒绝的新片"));
     click("btOk");
     QCOMPARE(world_->messages().shown.size(), 1);
@@ -1025,7 +1107,7 @@ void TestMediaMan::failedInsertReturnsToTheEdit() {
     QCOMPARE(text("bm_name"), QStringLiteral("被拒绝的新片"));
     QCOMPARE(scalar("select id_id from lib_bianmaid").toInt(), 11);  // the code is spent
 
-    allow(backend, QStringLiteral("INSERT"));
+    refused.drop();
     click("btOk");
     QCOMPARE(currentCode(), 11);
     QCOMPARE(scalar("select count(*) from lib_bianma").toInt(), 4);
@@ -1051,7 +1133,9 @@ void TestMediaMan::deleteItem() {
     TMediaMan& screen = openScreen();
     w<QLineEdit>("edInput")->setText(QStringLiteral("I242.4/12"));
     click("btFastSelect");
-    if (answer == QLatin1String("refused")) refuse(backend, QStringLiteral("DELETE"));
+    std::optional<RefusingTrigger> refused;
+    if (answer == QLatin1String("refused"))
+        refused.emplace(backend, QStringLiteral("lib_bianma"), QStringLiteral("DELETE"));
     world_->messages().answers << (answer == QLatin1String("no") ? QMessageBox::No
                                                                  : QMessageBox::Yes);
     click("btDelete");
@@ -1073,23 +1157,14 @@ void TestMediaMan::listReportsAtEndOfList() {
     openScreen(true);
     const QString paper = QStringLiteral("请准备好打印机，纸大小为【A4】打印纸");
     ScriptedMessages& messages = world_->messages();
+    // Where the list's cursor stands does not matter, past its last row included.
     for (const char* report : {"btPrintQD", "btPrintSB", "btFileSB"}) {
         messages.clear();
-        click("btFirst");
-        click(report);
-        QCOMPARE(messages.texts(), QStringList{paper});
-        click("btLast");
-        click(report);
-        QCOMPARE(messages.texts(), QStringList{paper});
-        click("btPre");
-        click(report);
-        QCOMPARE(messages.texts(), QStringList({paper, paper}));
-        click("btNext");
-        click(report);
-        QCOMPARE(messages.texts().size(), 3);
-        click("btNext");  // on the last row: now at the end
-        click(report);
-        QCOMPARE(messages.texts().size(), 3);
+        for (const char* move : {"btFirst", "btLast", "btNext", "btPre"}) {
+            click(move);
+            click(report);
+        }
+        QCOMPARE(messages.texts(), QStringList({paper, paper, paper, paper}));
     }
     messages.clear();
     w<QLineEdit>("edInput")->setText(QStringLiteral("nothing"));

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void duplicateChecks_data();
     void duplicateChecks();
     void shownValues();
+    void storedReads_data() { addBackendRows(); }
+    void storedReads();
 };
 
 MediaRecord typedRecord() {
@@ -393,6 +395,39 @@ void TestMediaManRules::shownValues() {
              QStringLiteral("2026-03-09 00:00"));
     QCOMPARE(catalogueQueryFields().size(), 9);
     QVERIFY(catalogueQueryFields().last().column.isEmpty());
+}
+
+// What the record panel, the media type box and the duplicate check read.
+void TestMediaManRules::storedReads() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    TestWorld world;
+    world.openDatabase(backend);
+    execDirect(
+        QStringLiteral("insert into lib_bianma (bm_code, bm_jiezhi, bm_bookno, bm_name, "
+                       "bm_number, bm_price, bm_long, bm_date, bm_user, bm_summaary) values "
+                       "(7, 2, 'I247.5/3', '红楼梦', 2, 12.5, 90, '2026-03-09 14:05:33', "
+                       "'张三', '上下两集')"));
+
+    const StoredItem item = readItem(QStringLiteral("7"));
+    QCOMPARE(item.code, QStringLiteral("7"));
+    QCOMPARE(item.shown.name, QStringLiteral("红楼梦"));
+    QCOMPARE(item.shown.bookno, QStringLiteral("I247.5/3"));
+    QCOMPARE(item.shown.summary, QStringLiteral("上下两集"));
+    QCOMPARE(item.shown.number, QStringLiteral("2"));
+    QCOMPARE(item.shown.price, QStringLiteral("12.50"));
+    QCOMPARE(item.shown.runningTime, QStringLiteral("90"));
+    QCOMPARE(item.typeCode.toInt(), 2);
+    QCOMPARE(item.cataloguer, QStringLiteral("张三"));
+    QCOMPARE(item.catalogued, QStringLiteral("2026-03-09 14:05"));
+    // An item deleted at another workstation reads as no item.
+    QVERIFY(readItem(QStringLiteral("8")).code.isEmpty());
+
+    QCOMPARE(countDuplicates(QStringLiteral("bm_name"), QStringLiteral("红楼梦")), 1);
+    QCOMPARE(countDuplicates(QStringLiteral("bm_name"), QStringLiteral("红楼")), 0);
+    const QStringList types = readMediaTypeEntries();
+    QVERIFY(!types.isEmpty());
+    QCOMPARE(mediaTypeIndex(types, item.typeCode), 1);
 }
 
 QTEST_MAIN(TestMediaManRules)

@@ -1,10 +1,16 @@
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
 #include <QMessageBox>
+#include <QSqlError>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include "core/dberror.h"
 #include "core/dbfailure.h"
 #include "core/digitcodec.h"
 #include "core/gbk.h"
+#include "core/log.h"
 #include "core/qtchinese.h"
 #include "support/testsupport.h"
 
@@ -22,6 +28,11 @@ private Q_SLOTS:
     void dbFailures_data();
     void dbFailures();
     void qtTextsInChinese();
+    void dbErrorWords_data();
+    void dbErrorWords();
+    void secretsLeftOutOfLog_data();
+    void secretsLeftOutOfLog();
+    void logFileRotates();
 };
 
 void TestCore::encodeDigits_data() {
@@ -152,6 +163,73 @@ void TestCore::qtTextsInChinese() {
          {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
         captions << box.button(b)->text();
     QCOMPARE(captions, (QStringList{"确定", "是(&Y)", "否(&N)", "取消"}));
+}
+
+void TestCore::dbErrorWords_data() {
+    QTest::addColumn<QString>("databaseText");
+    QTest::addColumn<QString>("driverText");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("server's words first") << "UNIQUE constraint failed"
+                                          << "Unable to fetch row"
+                                          << "UNIQUE constraint failed";
+    QTest::newRow("driver's words when the server gave none") << ""
+                                                              << "Unable to begin transaction"
+                                                              << "Unable to begin transaction";
+    QTest::newRow("blank server text counts as none") << "  "
+                                                      << "Driver not loaded"
+                                                      << "Driver not loaded";
+}
+
+void TestCore::dbErrorWords() {
+    QFETCH(QString, databaseText);
+    QFETCH(QString, driverText);
+    QFETCH(QString, words);
+    const DbError e = DbError::from(
+        QSqlError(driverText, databaseText, QSqlError::StatementError, QStringLiteral("23505")));
+    QCOMPARE(e.text(), words);
+    QCOMPARE(e.nativeCode(), QString("23505"));
+}
+
+void TestCore::secretsLeftOutOfLog_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("secret");
+    QTest::newRow("connection parameter") << "PASSWORD=geheim;USER NAME=sa"
+                                          << "geheim";
+    QTest::newRow("libpq keyword") << "host=db password=s3cret dbname=media"
+                                   << "s3cret";
+    QTest::newRow("pg_dump environment") << "PGPASSWORD=abc123 pg_dump"
+                                         << "abc123";
+    QTest::newRow("URI user info") << "postgresql://lanyi:pa55@db:5432/media"
+                                   << "pa55";
+    QTest::newRow("stored hash") << "value $argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA in row"
+                                 << "c2FsdA$aGFzaA";
+    QTest::newRow("password column in a statement")
+        << "update lib_user set us_pass = 'plain 1' where us_code = 'x'"
+        << "plain 1";
+}
+
+void TestCore::secretsLeftOutOfLog() {
+    QFETCH(QString, line);
+    QFETCH(QString, secret);
+    const QString written = withoutSecrets(line);
+    QVERIFY2(!written.contains(secret), qPrintable(written));
+    QVERIFY2(written.contains("***"), qPrintable(written));
+}
+
+void TestCore::logFileRotates() {
+    QTemporaryDir dir;
+    QVERIFY(installLogging(dir.path(), 300, 2));
+    for (int i = 0; i < 20; ++i) qCWarning(lcDb) << "statement refused" << i;
+    removeLogging();
+    const QString log = QDir(dir.path()).filePath(kLogFileName);
+    QVERIFY(QFile::exists(log + ".1"));
+    QVERIFY(QFile::exists(log + ".2"));
+    QVERIFY(!QFile::exists(log + ".3"));
+    QFile last(log);
+    QVERIFY(last.open(QIODevice::ReadOnly));
+    QVERIFY(last.size() <= 300);
+    const QString text = QString::fromUtf8(last.readAll());
+    QVERIFY2(text.contains(" W lanyi.db: statement refused 19"), qPrintable(text));
 }
 
 QTEST_MAIN(TestCore)

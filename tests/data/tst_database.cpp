@@ -54,6 +54,8 @@ private Q_SLOTS:
 
     void counterHandsOutInOrder_data() { addBackendRows(); }
     void counterHandsOutInOrder();
+    void counterBehindCodesInUse_data();
+    void counterBehindCodesInUse();
     void counterHeldByAnotherConnection_data() { addBackendRows(); }
     void counterHeldByAnotherConnection();
     void counterUnderSeveralProcesses_data() { addBackendRows(); }
@@ -359,6 +361,41 @@ void TestDatabase::counterHandsOutInOrder() {
     QCOMPARE(GetMaxBianMaID(), 1);
     QCOMPARE(GetMaxBianMaID(), 2);
     QCOMPARE(scalar(QStringLiteral("select id_id from lib_bianmaid")).toInt(), 3);
+}
+
+void TestDatabase::counterBehindCodesInUse_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QVariant>("counter");  // null: no counter row
+    QTest::addColumn<int>("highest");
+    QTest::addColumn<int>("expected");
+    for (const char* backend : {"sqlite", "postgres"}) {
+        const QString b = QLatin1String(backend);
+        QTest::addRow("%s: restored items above the counter", backend)
+            << b << QVariant(1) << 50 << 51;
+        QTest::addRow("%s: counter on the highest code", backend) << b << QVariant(50) << 50 << 51;
+        QTest::addRow("%s: counter ahead stays", backend) << b << QVariant(60) << 50 << 60;
+        QTest::addRow("%s: no counter row", backend) << b << QVariant() << 7 << 8;
+    }
+}
+
+void TestDatabase::counterBehindCodesInUse() {
+    const Backend backend = LANYI_BACKEND();
+    QFETCH(QVariant, counter);
+    QFETCH(int, highest);
+    QFETCH(int, expected);
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    for (const int code : {3, highest - 1, highest})
+        execDirect(
+            QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (%1, 'x')").arg(code));
+    if (counter.isNull())
+        execDirect(QStringLiteral("delete from lib_bianmaid"));
+    else
+        execDirect(QStringLiteral("update lib_bianmaid set id_id = %1").arg(counter.toInt()));
+    QCOMPARE(GetMaxBianMaID(), expected);
+    QCOMPARE(GetMaxBianMaID(), expected + 1);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from lib_bianmaid")).toInt(), 1);
+    QCOMPARE(scalar(QStringLiteral("select id_id from lib_bianmaid")).toInt(), expected + 2);
 }
 
 void TestDatabase::counterHeldByAnotherConnection() {

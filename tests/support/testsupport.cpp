@@ -156,3 +156,30 @@ QString focusAfterKeys(QWidget& screen, const QString& from, const QList<int>& k
     const QWidget* focus = screen.focusWidget();
     return focus ? focus->objectName() : QString();
 }
+
+RefusingTrigger::RefusingTrigger(Backend backend, const QString& table, const QString& event)
+    : backend_(backend), name_(QStringLiteral("refuse_%1_%2").arg(table, event)), table_(table) {
+    if (backend == Backend::Sqlite) {
+        execDirect(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 BEGIN "
+                                  "SELECT RAISE(ABORT, 'refused by trigger'); END")
+                       .arg(name_, event, table));
+    } else {
+        execDirect(
+            QStringLiteral("CREATE OR REPLACE FUNCTION refuse_row() RETURNS trigger AS $$ BEGIN "
+                           "RAISE EXCEPTION 'refused by trigger'; END $$ LANGUAGE plpgsql"));
+        execDirect(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW "
+                                  "EXECUTE FUNCTION refuse_row()")
+                       .arg(name_, event, table));
+    }
+}
+
+RefusingTrigger::~RefusingTrigger() {
+    if (!name_.isEmpty() && TLibDM::isOpen()) drop();
+}
+
+void RefusingTrigger::drop() {
+    execDirect(backend_ == Backend::Sqlite
+                   ? QStringLiteral("DROP TRIGGER %1").arg(name_)
+                   : QStringLiteral("DROP TRIGGER %1 ON %2").arg(name_, table_));
+    name_.clear();
+}

@@ -80,6 +80,23 @@ void addBackendRows();
                 "one)");                                                                         \
     } while (0)
 
+// A trigger that makes the database refuse every row of one statement kind
+// ("INSERT", "UPDATE", "DELETE") on a table, with the words "refused by
+// trigger", from its creation until drop() or the end of its scope.
+class RefusingTrigger {
+public:
+    RefusingTrigger(Backend backend, const QString& table, const QString& event);
+    ~RefusingTrigger();
+    RefusingTrigger(const RefusingTrigger&) = delete;
+    RefusingTrigger& operator=(const RefusingTrigger&) = delete;
+    void drop();
+
+private:
+    Backend backend_;
+    QString name_;
+    QString table_;
+};
+
 // Runs one SQL statement on LibDB directly and returns the first column of
 // the first row (or an empty variant).
 QVariant scalar(const QString& sql);

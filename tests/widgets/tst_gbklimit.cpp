@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QValidator>
 
@@ -20,7 +22,10 @@ class TestGbkLimit : public QObject {
 private Q_SLOTS:
     void typing_data();
     void typing();
-    void pastedTextBeyondTheLimitIsRefused();
+    void pasting_data();
+    void pasting();
+    void valueSetByTheProgramIsNotCut();
+    void memoDropsControlCharacters();
     void editsWithTheirOwnValidatorAreLeftAlone();
 };
 
@@ -48,15 +53,66 @@ void TestGbkLimit::typing() {
     QCOMPARE(edit.text(), kept);
 }
 
-void TestGbkLimit::pastedTextBeyondTheLimitIsRefused() {
+void TestGbkLimit::pasting_data() {
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("Chinese cut on a whole character") << 10 << "ab"
+                                                      << "影音资料管理"
+                                                      << "ab影音资料";
+    QTest::newRow("odd room left") << 5 << "ab"
+                                   << "影音资料"
+                                   << "ab影";
+    QTest::newRow("ASCII cut") << 6 << "ab"
+                               << "cdefgh"
+                               << "abcdef";
+    QTest::newRow("NUL, bell and escape dropped")
+        << 20 << "" << QStringLiteral("a\0b\ac\x1b影") << "abc影";
+    QTest::newRow("line breaks dropped in a one-line box") << 20 << ""
+                                                           << "第一行\r\n第二行"
+                                                           << "第一行第二行";
+    QTest::newRow("nothing fits") << 4 << "影音"
+                                  << "资料"
+                                  << "影音";
+    QTest::newRow("only control characters") << 10 << "ab" << QString(QChar(0)) << "ab";
+}
+
+void TestGbkLimit::pasting() {
+    QFETCH(int, maxBytes);
+    QFETCH(QString, before);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    limitToGbkBytes(edit, maxBytes);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    edit->setFocus();
+    QVERIFY(edit->hasFocus());
+    edit->insert(before);
+    edit->insert(pasted);  // what a paste does
+    QCOMPARE(edit->text(), after);
+}
+
+void TestGbkLimit::valueSetByTheProgramIsNotCut() {
+    QLineEdit edit;
+    limitToGbkBytes(&edit, 4);
+    edit.setText(QStringLiteral("影音"));
+    QCOMPARE(edit.text(), QStringLiteral("影音"));
+    edit.insert(QStringLiteral("资"));  // no operator at work: refused whole
+    QCOMPARE(edit.text(), QStringLiteral("影音"));
+}
+
+void TestGbkLimit::memoDropsControlCharacters() {
     QWidget screen;
-    auto* title = new QLineEdit(&screen);
-    title->setMaxLength(4);
+    auto* memo = new QPlainTextEdit(&screen);
     applyGbkLimits(&screen);
-    title->insert(QStringLiteral("影音资料"));
-    QCOMPARE(title->text(), QString());
-    title->insert(QStringLiteral("影音"));
-    QCOMPARE(title->text(), QStringLiteral("影音"));
+    memo->insertPlainText(QStringLiteral("甲\0乙\t丙\n丁\a"));
+    QCOMPARE(memo->toPlainText(), QString::fromUtf16(u"甲乙\t丙\n丁"));
+    memo->insertPlainText(QStringLiteral("戊"));
+    QCOMPARE(memo->toPlainText(), QString::fromUtf16(u"甲乙\t丙\n丁戊"));
 }
 
 void TestGbkLimit::editsWithTheirOwnValidatorAreLeftAlone() {

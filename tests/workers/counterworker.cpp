@@ -1,7 +1,7 @@
 // Takes COUNT item codes from the counter of the database the settings store
 // (LANYI_SETTINGS) names, retrying while another process holds the counter,
 // and prints each code on its own line.
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTextStream>
 
 #include "core/dberror.h"
@@ -9,8 +9,7 @@
 #include "data/libdm.h"
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10;
     QTextStream out(stdout);
     int locked = 0;

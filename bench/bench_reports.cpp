@@ -1,0 +1,63 @@
+// bench_reports FILE: the inventory list of 10 000 and of all items of an
+// embedded catalogue written to PDF, and the print preview's first page,
+// with the peak memory after each (it should not grow with the pages).
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "data/libdm.h"
+#include "reports/mediaqd.h"
+#include "reports/reportpreview.h"
+
+namespace {
+
+long peakKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+void writeInventory(const char* label, const QString& condition, const QString& path) {
+    QElapsedTimer timer;
+    timer.start();
+    const ReportWritten written =
+        ReportOutput::writePdf(TMediaQD::create({}, condition, QStringLiteral("澜驿中学")), path);
+    std::printf("%-28s %6d items %5d pages %8.2f s  peak %ld kB\n", label, written.details,
+                written.pages, timer.elapsed() / 1000.0, peakKilobytes());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_reports CATALOGUE.db\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    qputenv("LANYI_SETTINGS", (dir.path() + QStringLiteral("/settings.ini")).toLocal8Bit());
+    TLibDM dm(nullptr, QStringLiteral("sqlite:") + QString::fromLocal8Bit(argv[1]));
+
+    {
+        QElapsedTimer timer;
+        timer.start();
+        TReportPreview preview(
+            TMediaQD::create({}, QStringLiteral("bm_code<=10000"), QStringLiteral("澜驿中学")));
+        std::printf("%-28s first page %.2f s (pages known: %d)\n", "preview, 10 000 items",
+                    timer.elapsed() / 1000.0, preview.pages().knownPages());
+        timer.restart();
+        preview.btLast->click();
+        std::printf("%-28s %.2f s (%d pages)\n", "preview, to the last page",
+                    timer.elapsed() / 1000.0, preview.pages().knownPages());
+    }
+    writeInventory("PDF, 10 000 items", QStringLiteral("bm_code<=10000"), dir.path() + "/10k.pdf");
+    writeInventory("PDF, all items", QString(), dir.path() + "/all.pdf");
+    return 0;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// Sums of money are kept in whole cents so that a subtotal of many prices
+// prints exactly.
+namespace Money {
+// A price as the database gives it (a number or its text), to the nearest cent.
+qint64 cents(const QVariant& value);
+// The format ",###.00": thousands separators, two decimals, no leading zero
+// (1234.5 → "1,234.50", 0.5 → ".50", 0 → ".00").
+QString format(qint64 cents);
+}  // namespace Money
