@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/settingsstore.h"
 #include "data/libdm.h"
+#include "data/restore.h"
 #include "reports/mediaqd.h"
 #include "reports/userwork.h"
 
@@ -224,6 +225,37 @@ const QList<ReportCommand>& reportCommands() {
     return reports;
 }
 
+namespace {
+
+// arguments: restore FILE [--source NAME] --yes
+int runRestore(const QStringList& arguments, QTextStream& out, QTextStream&) {
+    QString file, source;
+    bool confirmed = false;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--yes")) {
+            confirmed = true;
+        } else if (argument == QLatin1String("--source")) {
+            if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+                throw UsageError(QStringLiteral("restore: --source needs a value"));
+            source = arguments[++i];
+        } else if (argument.startsWith(QLatin1String("--")) || !file.isEmpty()) {
+            throw UsageError(QStringLiteral("restore: unexpected \"%1\"").arg(argument));
+        } else {
+            file = argument;
+        }
+    }
+    if (file.isEmpty()) throw UsageError(QStringLiteral("restore: name the backup file"));
+    if (!confirmed)
+        throw UsageError(QStringLiteral(
+            "restore replaces everything in the database with the backup; add --yes to go ahead"));
+    const Connection connection(source);
+    out << restoreDatabase(file) << Qt::endl;
+    return 0;
+}
+
+}  // namespace
+
 // One entry per command.
 const QList<Command>& commands() {
     static const QList<Command> list = {
@@ -231,6 +263,12 @@ const QList<Command>& commands() {
          QStringLiteral("  %1 report NAME (--pdf FILE | --text FILE) [options] [--source NAME]\n")
              .arg(kProgram),
          runReport},
+        {QStringLiteral("restore"),
+         QStringLiteral(
+             "  %1 restore FILE [--source NAME] --yes\n"
+             "                      put a backup (Media_d.dat) in place of the database\n")
+             .arg(kProgram),
+         runRestore},
     };
     return list;
 }

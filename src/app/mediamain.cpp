@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QToolBar>
 
+#include "admin/zhengli.h"
 #include "app/aboutbox.h"
 #include "app/account.h"
 #include "app/chgpass.h"
@@ -256,6 +257,9 @@ void TMediaMain::connectCommands() {
     on("ms_geren", [this] { openWorkloadPrint(this); });
     on("mw_yyleibie", [this] { openMediaTypes(this); });
     on("w_canshu", [this] { openParameters(this); });
+    on("w_backup", [this] { openBackup(this); });
+    on("w_zhengli", [] { w_zhengliClick(); });
+    on("ms_notepad", [this] { openNotePad(this); });
     on("w_yonghu", users);
     on("tbtUser", users);
     on("h_help", [this] { openHelpPage(this); });

@@ -2,7 +2,9 @@
 
 #include <QWidget>
 
+#include "admin/backup.h"
 #include "admin/canshu.h"
+#include "admin/notepad.h"
 #include "admin/user.h"
 #include "catalogue/jiezhi.h"
 #include "catalogue/mediaman.h"
@@ -32,6 +34,12 @@ void openParameters(QWidget* owner) {
 }
 void openUsers(QWidget* owner) {
     openModal<TUser>(owner);
+}
+void openBackup(QWidget* owner) {
+    openModal<TBackUp>(owner);
+}
+void openNotePad(QWidget* owner) {
+    openModal<TNotePad>(owner);
 }
 void openInventoryPrint(QWidget* owner) {
     openModal<TMediaQDP>(owner);

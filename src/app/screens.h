@@ -5,9 +5,11 @@ class QWidget;
 // The main window's screen commands. Each creates its screen owned by the
 // main window, shows it modally and destroys it when it closes; the caller
 // has already set the hand-over text where the screen reads one.
-void openCatalogue(QWidget* owner);   // TMediaMan (hand-over "VIEWONLY": query only)
-void openMediaTypes(QWidget* owner);  // TJieZhi
-void openParameters(QWidget* owner);  // TCanShu
-void openUsers(QWidget* owner);       // TUser
+void openCatalogue(QWidget* owner);       // TMediaMan (hand-over "VIEWONLY": query only)
+void openMediaTypes(QWidget* owner);      // TJieZhi
+void openParameters(QWidget* owner);      // TCanShu
+void openUsers(QWidget* owner);           // TUser
+void openBackup(QWidget* owner);          // TBackUp
+void openNotePad(QWidget* owner);         // TNotePad
 void openInventoryPrint(QWidget* owner);  // TMediaQDP
 void openWorkloadPrint(QWidget* owner);   // TUserWorkP

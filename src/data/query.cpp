@@ -17,15 +17,9 @@ Query::Query() : query_(TLibDM::LibDB()) {}
 
 void Query::run(const QString& tsql) {
     const Dialect& dialect = TLibDM::dialect();
-    if (const auto target = Dialect::backupTarget(tsql)) {
-        if (dialect.kind() == Dialect::Kind::Postgres) {
-            backupPostgres(TLibDM::LibDB(), *target);
-            return;
-        }
-        if (dialect.kind() == Dialect::Kind::Sqlite) {
-            backupSqlite(TLibDM::LibDB(), *target);
-            return;
-        }
+    if (Dialect::backupTarget(tsql)) {
+        runBackupStatement(TLibDM::LibDB(), dialect.kind(), tsql);
+        return;
     }
     const QString text = dialect.rewrite(tsql);
     if (text.trimmed().isEmpty()) return;

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void catalogueOpenModes();
     void functionKeyReleaseStaysWithItsWindow();
     void helpAndPrinterSetupInsideTheProgram();
+    void adminCommandsOpenTheirScreens();
     void quitClosesWindow();
     void platformProgramStartedFromPath();
     void helpPageResolved();
@@ -427,6 +428,23 @@ void TestMainWindow::helpAndPrinterSetupInsideTheProgram() {
     QCOMPARE(helpTitle, QString("帮助索引"));
     QVERIFY2(helpText.contains("按F2增加一条记录。"), qPrintable(helpText));
     QVERIFY(pageSetup);
+}
+
+void TestMainWindow::adminCommandsOpenTheirScreens() {
+    world->openDatabase();
+    addOperator({1000, 9000, 9800});
+    answerLogins("op", "pw");
+    TMediaMain window;
+    shown.clear();
+    window.command("w_backup")->trigger();
+    window.command("ms_notepad")->trigger();
+    QCOMPARE(shown, QStringList({"TBackUp", "TNotePad"}));
+    QCOMPARE(window.command("ms_notepad")->shortcut(), QKeySequence(Qt::Key_F12));
+    world->messages().clear();
+    world->messages().answers << QMessageBox::No;
+    window.command("w_zhengli")->trigger();
+    QCOMPARE(world->messages().texts(),
+             QStringList{"您确定要整理数据库吗？系统将删除表中的空记录及其他一些处理！"});
 }
 
 void TestMainWindow::quitClosesWindow() {

@@ -90,7 +90,7 @@ void TestMediaJieMu::open(const QString& handOver) {
     // The item whose programmes are listed exists, as it does when the
     // catalogue screen opens the list.
     bool numeric = false;
-    const int code = parseOpening(handOver).itemCode.toInt(&numeric);
+    const int code = HandOver::readProgrammeListOpening(handOver).itemCode.toInt(&numeric);
     if (numeric && TLibDM::isOpen())
         execDirect(QStringLiteral("insert into lib_bianma (bm_code, bm_name) select %1, '资料' "
                                   "where not exists (select 1 from lib_bianma where bm_code=%1)")

@@ -1,0 +1,119 @@
+#include "data/restore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <filesystem>
+
+#include "core/dberror.h"
+#include "data/libdm.h"
+#include "data/serverbackup.h"
+
+namespace {
+
+void renameOver(const QString& from, const QString& to) {
+    std::error_code failed;
+    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), failed);
+    if (failed)
+        throw DbError(QStringLiteral("无法把“%1”改名为“%2”：%3")
+                          .arg(from, to, QString::fromStdString(failed.message())));
+}
+
+void copyOver(const QString& from, const QString& to) {
+    const QString partial = to + QStringLiteral(".part");
+    QFile::remove(partial);
+    QFile source(from);
+    if (!source.copy(partial)) {
+        QFile::remove(partial);
+        throw DbError(QStringLiteral("无法复制“%1”：%2").arg(from, source.errorString()));
+    }
+    try {
+        renameOver(partial, to);
+    } catch (...) {
+        QFile::remove(partial);
+        throw;
+    }
+}
+
+QString restoreSqlite(const QString& backupFile) {
+    QSqlDatabase db = TLibDM::LibDB();
+    const QString live = QFileInfo(db.databaseName()).absoluteFilePath();
+    if (QFileInfo(backupFile).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
+        throw DbError(QStringLiteral("备份文件就是当前的数据库文件"));
+    const qint64 items = checkSqliteBackup(backupFile);
+
+    // The backup's copy stands ready beside the database before anything changes.
+    const QString staged = live + QStringLiteral(".restoring");
+    copyOver(backupFile, staged);
+    struct Staged {
+        QString path;
+        ~Staged() { QFile::remove(path); }
+    } cleanup{staged};
+    checkSqliteBackup(staged);
+
+    // Everything written so far goes into the database file itself, and the
+    // connection lets go of it.
+    {
+        QSqlQuery checkpoint(db);
+        checkpoint.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
+    db.close();
+    // The write-ahead log outlives the last connection only while another
+    // program has the database open: it would write into the wrong file.
+    if (QFile::exists(live + QStringLiteral("-wal")))
+        throw DbError(
+            QStringLiteral("数据库“%1”正被其他程序使用，请先关闭所有使用它的程序").arg(live));
+
+    const QString kept = beforeRestoreName(live);
+    copyOver(live, kept);
+    renameOver(staged, live);
+    return QStringLiteral(
+               "restore: %1 (%2 items) restored into %3; the previous database is kept as %4")
+        .arg(backupFile)
+        .arg(items)
+        .arg(live, kept);
+}
+
+QString restorePostgres(const QString& backupFile) {
+    const QSqlDatabase db = TLibDM::LibDB();
+    const qint64 items = checkPostgresBackup(backupFile);
+    const PgToolCall call = pgToolCall(db);
+    runPgTool(QStringLiteral("pg_restore"),
+              QStringList{QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                          QStringLiteral("--single-transaction")} +
+                  call.connection +
+                  QStringList{QStringLiteral("--dbname=") + db.databaseName(), QStringLiteral("--"),
+                              backupFile},
+              call.password);
+    return QStringLiteral("restore: %1 (%2 items) restored into database %3 on %4")
+        .arg(backupFile)
+        .arg(items)
+        .arg(db.databaseName(),
+             db.hostName().isEmpty() ? QStringLiteral("localhost") : db.hostName());
+}
+
+}  // namespace
+
+QString beforeRestoreName(const QString& databaseFile) {
+    return databaseFile + QStringLiteral(".before-restore");
+}
+
+QString restoreDatabase(const QString& backupFile) {
+    if (!QFileInfo(backupFile).isFile())
+        throw DbError(QStringLiteral("备份文件“%1”不存在").arg(backupFile));
+    switch (TLibDM::dialect().kind()) {
+        case Dialect::Kind::Sqlite:
+            if (TLibDM::LibDB().driverName() == QLatin1String("QSQLITE"))
+                return restoreSqlite(backupFile);
+            break;
+        case Dialect::Kind::Postgres:
+            if (TLibDM::LibDB().driverName() == QLatin1String("QPSQL"))
+                return restorePostgres(backupFile);
+            break;
+        case Dialect::Kind::TransactSql:
+            break;
+    }
+    throw DbError(
+        QStringLiteral("从命令行恢复只适用于内置数据库和 PostgreSQL 服务器；"
+                       "请用数据库服务器自己的工具恢复"));
+}
