@@ -9,8 +9,11 @@
 #include "core/settingsstore.h"
 #include "data/libdm.h"
 #include "data/restore.h"
+#include "reports/cardreport.h"
+#include "reports/labelreport.h"
 #include "reports/mediaqd.h"
 #include "reports/userwork.h"
+#include "widgets/itemselection.h"
 
 namespace CommandLine {
 namespace {
@@ -60,6 +63,44 @@ QString helpText() {
                          outputs.join(QStringLiteral(", ")), optionList(report));
     }
     return text + QLatin1Char('\n') + kOptionHelp;
+}
+
+// The label and card selection as their dialogs make it, every candidate
+// ticked: --all, --isbn, --prefix (each repeatable) or the --from/--to days
+// (today when none is given).
+QStringList candidateEntries(ItemSelection::Kind kind, const Options& o) {
+    ItemSelection::Selection selection;
+    const QStringList modes{QStringLiteral("--all"), QStringLiteral("--isbn"),
+                            QStringLiteral("--prefix")};
+    QStringList given;
+    for (const QString& mode : modes)
+        if (o.has(mode)) given << mode;
+    if (given.size() > 1 || (!given.isEmpty() && o.has(QStringLiteral("--from"))))
+        throw UsageError(QStringLiteral("choose one of --from/--to, %1").arg(modes.join(", ")));
+    if (o.has(QStringLiteral("--all"))) {
+        selection.mode = ItemSelection::Mode::All;
+    } else if (o.has(QStringLiteral("--isbn"))) {
+        selection.mode = ItemSelection::Mode::StandardNumber;
+        selection.conditions = o.values(QStringLiteral("--isbn"));
+    } else if (o.has(QStringLiteral("--prefix"))) {
+        selection.mode = ItemSelection::Mode::Prefix;
+        selection.conditions = o.values(QStringLiteral("--prefix"));
+    } else {
+        const ReportRange range = o.range();
+        selection.mode = ItemSelection::Mode::Date;
+        selection.begin = range.isAll() ? Clock::today() : range.begin;
+        selection.end = range.isAll() ? Clock::today() : range.end;
+    }
+    return ItemSelection::candidateEntries(kind, selection);
+}
+
+int labelStart(const Options& o) {
+    if (!o.has(QStringLiteral("--start"))) return 1;
+    const qint64 start = o.number(QStringLiteral("--start"));
+    if (start < 1 || start > kLabelsPerSheet)
+        throw UsageError(
+            QStringLiteral("--start: a label place from 1 to %1").arg(kLabelsPerSheet));
+    return int(start);
 }
 
 const ReportCommand& findReport(const QString& name) {
@@ -220,6 +261,25 @@ const QList<ReportCommand>& reportCommands() {
          QStringLiteral("影音管理个人工作量统计表 (items per cataloguer)"),
          {QStringLiteral("--from"), QStringLiteral("--to")},
          [](const Options& o) { return TUserWork::create(o.range(), globals().schoolName); },
+         {}},
+        {QStringLiteral("labels"),
+         QStringLiteral("书标 (spine labels, one per copy; default: items catalogued today)"),
+         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--prefix"),
+          QStringLiteral("--start")},
+         [](const Options& o) {
+             return labelReportFor(candidateEntries(ItemSelection::Kind::Labels, o), labelStart(o),
+                                   readPrintOffset());
+         },
+         {}},
+        {QStringLiteral("cards"),
+         QStringLiteral(
+             "目录卡片 (catalogue cards, one per item; default: items catalogued today)"),
+         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--prefix"),
+          QStringLiteral("--isbn"), QStringLiteral("--all")},
+         [](const Options& o) {
+             return cardReportFor(candidateEntries(ItemSelection::Kind::Cards, o),
+                                  readPrintOffset());
+         },
          {}},
     };
     return reports;

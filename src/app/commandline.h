@@ -32,7 +32,11 @@ private:
 class Options {
 public:
     bool has(const QString& name) const { return values_.contains(name); }
-    QString value(const QString& name) const { return values_.value(name); }
+    // The value given last; values(): every value of a repeatable option, in order.
+    QString value(const QString& name) const {
+        return values_.value(name).value(values_.value(name).size() - 1);
+    }
+    QStringList values(const QString& name) const { return values_.value(name); }
     // A yyyy-mm-dd date option (null when not given); throws UsageError.
     QDate date(const QString& name) const;
     // --from and --to as a report date range: neither means all dates, --to
@@ -44,10 +48,10 @@ public:
     // A whole number option; throws UsageError.
     qint64 number(const QString& name) const;
 
-    void set(const QString& name, const QString& value) { values_.insert(name, value); }
+    void set(const QString& name, const QString& value) { values_[name] << value; }
 
 private:
-    QHash<QString, QString> values_;
+    QHash<QString, QStringList> values_;
 };
 
 // One report of "lanyi-media report NAME". A report gives a PDF (pdf), a

@@ -260,6 +260,12 @@ void TMediaMain::connectCommands() {
     on("w_backup", [this] { openBackup(this); });
     on("w_zhengli", [] { w_zhengliClick(); });
     on("ms_notepad", [this] { openNotePad(this); });
+    const auto labels = [this] { openSpineLabels(this); };
+    const auto cards = [this] { openCatalogueCards(this); };
+    on("ms_printbq", labels);
+    on("N14", labels);
+    on("ms_printkp", cards);
+    on("N15", cards);
     on("w_yonghu", users);
     on("tbtUser", users);
     on("h_help", [this] { openHelpPage(this); });

@@ -11,6 +11,8 @@
 #include "core/modal.h"
 #include "reports/mediaqd.h"
 #include "reports/mediaqdp.h"
+#include "reports/prtbookcard.h"
+#include "reports/prtnots.h"
 #include "reports/userworkp.h"
 
 namespace {
@@ -46,4 +48,10 @@ void openInventoryPrint(QWidget* owner) {
 }
 void openWorkloadPrint(QWidget* owner) {
     openModal<TUserWorkP>(owner);
+}
+void openSpineLabels(QWidget* owner) {
+    openModal<TPrtNoTS>(owner);
+}
+void openCatalogueCards(QWidget* owner) {
+    openModal<TPrtBookCard>(owner);
 }

@@ -13,3 +13,5 @@ void openBackup(QWidget* owner);          // TBackUp
 void openNotePad(QWidget* owner);         // TNotePad
 void openInventoryPrint(QWidget* owner);  // TMediaQDP
 void openWorkloadPrint(QWidget* owner);   // TUserWorkP
+void openSpineLabels(QWidget* owner);     // TPrtNoTS
+void openCatalogueCards(QWidget* owner);  // TPrtBookCard

@@ -27,20 +27,11 @@
 #include "ui_mediaman.h"
 #include "widgets/gbklimit.h"
 #include "widgets/screenkeys.h"
+#include "widgets/uppercasevalidator.h"
 
 namespace {
 
 const QString kPrompt = QStringLiteral("提示信息");
-
-// Standard numbers and call numbers are kept in capitals.
-class UpperCaseValidator : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        input = withoutControlCharacters(input).toUpper();
-        return Acceptable;
-    }
-};
 
 bool isWindowFocusChange(const QEvent* event) {
     const auto reason = static_cast<const QFocusEvent*>(event)->reason();

@@ -63,4 +63,9 @@ QString left(const QString& text, int maxBytes) {
     return text.left(end);
 }
 
+QString padRight(const QString& text, int width) {
+    const int missing = width - length(text);
+    return missing > 0 ? text + QString(missing, QLatin1Char(' ')) : text;
+}
+
 }  // namespace Gbk

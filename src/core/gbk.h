@@ -11,4 +11,6 @@ QString decode(const QByteArray& bytes);
 int length(const QString& text);
 // The longest start of text that fits into maxBytes, never half a character.
 QString left(const QString& text, int maxBytes);
+// text followed by blanks up to width bytes (unchanged when it is as wide already).
+QString padRight(const QString& text, int width);
 }  // namespace Gbk

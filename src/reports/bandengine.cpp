@@ -6,6 +6,8 @@ namespace {
 // A band "fits" when it ends on or above the bottom of the body; the slack
 // absorbs rounding in sums of heights.
 constexpr double kSlack = 1e-6;
+// The least room in which a detail taller than a page begins.
+constexpr double kSplitRoom = 10;
 }  // namespace
 
 QVariant MemoryRows::value(const QString& column) const {
@@ -100,9 +102,9 @@ BandCanvas BandEngine::render(const Band& band, const BandContext& context) cons
     return canvas;
 }
 
-void BandEngine::place(const BandCanvas& canvas, ReportPage& page, double top) const {
+void BandEngine::place(const QVector<ReportItem>& items, ReportPage& page, double top) const {
     const QPointF offset(format_.margins.left(), top);
-    for (ReportItem item : canvas.items()) {
+    for (ReportItem item : items) {
         item.rect.translate(offset);
         page.items << item;
     }
@@ -124,14 +126,53 @@ bool BandEngine::nextPage(ReportPage& page) {
     double y = format_.margins.top();
     const double bottom = format_.paper.height() - format_.margins.bottom() -
                           (r.pageFooter ? r.pageFooter.height : 0);
+    double bodyTop = y;  // below the page header, once it is placed
     const auto put = [&](const BandCanvas& canvas) {
-        place(canvas, page, y);
+        place(canvas.items(), page, y);
         y += canvas.height();
+    };
+    // Places what fits above the bottom and keeps the rest (moved up to its
+    // first item) for the next page.
+    const auto putSplit = [&](const QVector<ReportItem>& items, double height) {
+        const double room = bottom - y;
+        QVector<ReportItem> now;
+        QVector<ReportItem> later;
+        double laterTop = height;
+        for (const ReportItem& item : items) {
+            if (item.rect.bottom() <= room + kSlack) {
+                now << item;
+            } else {
+                later << item;
+                laterTop = qMin(laterTop, item.rect.top());
+            }
+        }
+        // Nothing fits on an empty page (one item taller than the page): it
+        // goes there all the same.
+        if (now.isEmpty() && y <= bodyTop + kSlack) {
+            now.swap(later);
+            laterTop = height;
+        }
+        place(now, page, y);
+        y = bottom;
+        for (ReportItem& item : later) item.rect.translate(0, -laterTop);
+        state_.carried = later;
+        state_.carriedHeight = later.isEmpty() ? 0 : height - laterTop;
     };
     if (r.pageHeader && (state_.pageNumber > 1 || r.firstPageHeader))
         put(render(r.pageHeader, context(false)));
     if (r.columnHeader && !r.groupKey) put(render(r.columnHeader, context(false)));
-    const double bodyTop = y;
+    bodyTop = y;
+    if (!state_.carried.isEmpty()) {
+        const QVector<ReportItem> carried = state_.carried;
+        const double height = state_.carriedHeight;
+        state_.carried.clear();
+        if (y + height <= bottom + kSlack) {
+            place(carried, page, y);
+            y += height;
+        } else {
+            putSplit(carried, height);
+        }
+    }
     // The first band of a page always goes on it, however tall.
     const auto fits = [&](double height) {
         return y + height <= bottom + kSlack || y <= bodyTop + kSlack;
@@ -146,7 +187,7 @@ bool BandEngine::nextPage(ReportPage& page) {
         }
     };
 
-    for (;;) {
+    while (state_.carried.isEmpty()) {
         if (state_.phase == Phase::Summary) {
             if (r.summary) {
                 const BandCanvas summary = render(r.summary, context(false));
@@ -191,6 +232,13 @@ bool BandEngine::nextPage(ReportPage& page) {
         }
         countDetail();
         const BandCanvas detail = render(r.detail, context(true));
+        // A detail taller than a whole page starts where it is, if a few
+        // lines fit, and continues on the next page.
+        if (detail.height() > bottom - bodyTop + kSlack && bottom - y >= kSplitRoom) {
+            putSplit(detail.items(), detail.height());
+            readRow();
+            continue;
+        }
         if (!fits(detail.height())) {
             state_ = before;
             break;

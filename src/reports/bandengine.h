@@ -144,8 +144,9 @@ struct BandReport {
     QVector<Sum> sums;
 };
 
-// Lays a report out page by page, reading the rows as it goes. Only the page
-// being made is held; a checkpoint taken before a page lets the engine make
+// Lays a report out page by page, reading the rows as it goes. A detail
+// taller than a whole page continues on the next. Only the page being made
+// is held; a checkpoint taken before a page lets the engine make
 // that page again later (the preview pages back and forth this way).
 class BandEngine {
 public:
@@ -174,12 +175,15 @@ public:
         int groupDetailCount = 0;
         QHash<QString, qint64> groupSums;
         QHash<QString, qint64> totalSums;
+        // The rest of a detail taller than a page, continued on the next page.
+        QVector<ReportItem> carried;
+        double carriedHeight = 0;
     };
 
 private:
     BandContext context(bool withRow) const;
     BandCanvas render(const Band& band, const BandContext& context) const;
-    void place(const BandCanvas& canvas, ReportPage& page, double top) const;
+    void place(const QVector<ReportItem>& items, ReportPage& page, double top) const;
     void readRow();
 
     std::shared_ptr<const BandReport> report_;

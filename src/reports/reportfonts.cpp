@@ -79,12 +79,19 @@ QString ReportFonts::installedFamily(const QString& designed) {
 }
 
 QFont ReportFonts::font(const ReportFont& font) {
+    // Looking a font up is slow; a report uses a handful, many thousand times.
+    static QHash<QString, QFont> cache;
+    const QString key = font.family + QLatin1Char('|') + QString::number(font.pointSize) +
+                        (font.bold ? QLatin1String("|b") : QLatin1String("|"));
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd()) return *it;
     QFont f(installedFamily(font.family));
     f.setPointSizeF(font.pointSize);
     f.setBold(font.bold);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     f.setStyleStrategy(QFont::PreferNoShaping);
+    cache.insert(key, f);
     return f;
 }
 
@@ -94,6 +101,14 @@ double ReportFonts::textWidth(const QString& text, const ReportFont& font) {
 
 double ReportFonts::lineHeight(const ReportFont& font) {
     return toMillimetres(metrics(font).height());
+}
+
+double ReportFonts::ascent(const ReportFont& font) {
+    return toMillimetres(metrics(font).ascent());
+}
+
+double ReportFonts::descent(const ReportFont& font) {
+    return toMillimetres(metrics(font).descent());
 }
 
 QString ReportFonts::fit(const QString& text, const ReportFont& font, double width) {

@@ -16,6 +16,9 @@ QFont font(const ReportFont& font);
 
 double textWidth(const QString& text, const ReportFont& font);  // millimetres
 double lineHeight(const ReportFont& font);                      // millimetres
+// Above and below the baseline, in millimetres.
+double ascent(const ReportFont& font);
+double descent(const ReportFont& font);
 
 // The longest start of text that fits into width millimetres, ending on a
 // whole character (a Chinese character, a surrogate pair or a combined

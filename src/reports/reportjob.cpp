@@ -99,6 +99,21 @@ bool ReportOutput::print(QWidget* parent, const ReportJob& job) {
     return true;
 }
 
+bool ReportOutput::printDirect(const ReportJob& job) {
+    if (printHandler()) return printHandler()(job);
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        Messages::info(QStringLiteral("提示信息"), kNoPrinter);
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setDocName(job.title);
+    printer.setPageLayout(job.setup.pageLayout());
+    paintAll(job, printer, [&printer] { printer.newPage(); });
+    return true;
+}
+
 void ReportOutput::setPrintHandler(PrintHandler handler) {
     printHandler() = std::move(handler);
 }

@@ -61,6 +61,11 @@ bool print(QWidget* parent, const ReportJob& job);
 using PrintHandler = std::function<bool(const ReportJob&)>;
 void setPrintHandler(PrintHandler handler);
 
+// Straight to the default printer without a dialog (labels and cards, whose
+// stock is set up on the printer); the print handler stands in for it too.
+// Says so when no printer is installed. Returns whether it printed.
+bool printDirect(const ReportJob& job);
+
 inline const QString kNoPrinter =
     QStringLiteral("没有安装打印机，无法打印。可以导出PDF文件后再打印。");
 }  // namespace ReportOutput

@@ -1,5 +1,6 @@
 #include "reports/reportpreview.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -19,6 +20,13 @@
 #include "reports/reportpainter.h"
 
 namespace {
+// The wait cursor while a long step runs on the event loop's thread.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
 // Pages counted per turn of the event loop: small enough to keep the window
 // answering, large enough to count a long report in a few seconds.
 constexpr int kCountStep = 8;
@@ -73,6 +81,7 @@ TReportPreview::TReportPreview(const ReportJob& job, QWidget* parent)
     connect(btNext, &QPushButton::clicked, this, [this] { showPage(current_ + 1); });
     connect(btLast, &QPushButton::clicked, this, [this] {
         guard([this] {
+            const WaitCursor wait;
             while (!pages_->countMore(kCountStep)) {
             }
             showPage(pages_->knownPages());
@@ -165,6 +174,7 @@ void TReportPreview::btPdfClick() {
     if (path.isEmpty()) return;
     guard([this, &path] {
         try {
+            const WaitCursor wait;
             ReportOutput::writePdf(job_, path);
         } catch (const ReportOutputError& e) {
             Messages::error(QStringLiteral("错误提示"), e.text());

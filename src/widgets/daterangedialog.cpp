@@ -5,10 +5,12 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -175,4 +177,6 @@ void TDateRangeDialog::btExitClick() {
 void TDateRangeDialog::finishLayout() {
     adjustSize();
     setFixedSize(size().expandedTo(QSize(720, 480)));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }

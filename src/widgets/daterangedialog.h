@@ -64,13 +64,15 @@ protected:
     QVBoxLayout* optionsColumn() const { return options_; }
     // Any change of this control disables printing.
     void watch(QComboBox* control);
-    // Another output button (a second report of the same selection): enabled
-    // and disabled with btPrint; its click should go through printWith().
+    // Another output button of the same selection (a second report, a text
+    // file): enabled and disabled with btPrint. Its click is the dialog's own;
+    // a printed report goes through printWith().
     void addOutputButton(QPushButton* button);
     // The print rule: the paper notice, the wait notice while the report is
     // made and previewed.
     void printWith(const std::function<void()>& makeAndPreview);
-    // Fixes the dialog's size once the dialog's own controls are in place.
+    // Fixes the dialog's size once the dialog's own controls are in place,
+    // and centres it on the screen.
     void finishLayout();
 
     QSqlQueryModel* qrMain;

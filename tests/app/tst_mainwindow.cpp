@@ -46,6 +46,8 @@ private Q_SLOTS:
     void functionKeyReleaseStaysWithItsWindow();
     void helpAndPrinterSetupInsideTheProgram();
     void adminCommandsOpenTheirScreens();
+    void labelAndCardCommands_data();
+    void labelAndCardCommands();
     void quitClosesWindow();
     void platformProgramStartedFromPath();
     void helpPageResolved();
@@ -445,6 +447,31 @@ void TestMainWindow::adminCommandsOpenTheirScreens() {
     window.command("w_zhengli")->trigger();
     QCOMPARE(world->messages().texts(),
              QStringList{"您确定要整理数据库吗？系统将删除表中的空记录及其他一些处理！"});
+}
+
+void TestMainWindow::labelAndCardCommands_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("ms_printbq") << "ms_printbq"
+                                << "TPrtNoTS";
+    QTest::newRow("N14") << "N14"
+                         << "TPrtNoTS";
+    QTest::newRow("ms_printkp") << "ms_printkp"
+                                << "TPrtBookCard";
+    QTest::newRow("N15") << "N15"
+                         << "TPrtBookCard";
+}
+
+void TestMainWindow::labelAndCardCommands() {
+    QFETCH(QString, command);
+    QFETCH(QString, screen);
+    world->openDatabase();
+    addOperator({1000, 8000});
+    answerLogins("op", "pw");
+    TMediaMain window;
+    shown.clear();
+    window.command(command)->trigger();
+    QCOMPARE(shown, QStringList{screen});
 }
 
 void TestMainWindow::quitClosesWindow() {

@@ -78,6 +78,7 @@ private slots:
     void checkpointMakesTheSamePageAgain();
     void pagedReportCountsAhead();
     void memoGrowsTheDetail();
+    void detailTallerThanAPageContinues();
     void textCutOnWholeCharacters_data();
     void textCutOnWholeCharacters();
     void moneyFormat_data();
@@ -210,6 +211,37 @@ void TestBandEngine::memoGrowsTheDetail() {
     for (const ReportItem& item : doc.pages[0].items)
         if (item.text.startsWith(QChar(0x5F71))) lastLine = qMax(lastLine, item.rect.bottom());
     QVERIFY(footer->rect.top() >= lastLine - 1e-6);
+}
+
+void TestBandEngine::detailTallerThanAPageContinues() {
+    auto report = tracingReport();
+    QStringList paragraphs;
+    for (int i = 1; i <= 150; ++i) paragraphs << QStringLiteral("line%1").arg(i);
+    report->detail = {
+        5, [paragraphs](BandCanvas& c, const BandContext& x) {
+            c.text({0, 0, 40, 5}, QStringLiteral("D%1").arg(x.detailCount()), ReportFont{});
+            c.memo({0, 5, 100, 5}, paragraphs.join('\n'), ReportFont{});
+        }};
+    const ReportDocument doc = layoutDocument(
+        report, rows({{"A", "a", 1}, {"A", "b", 1}, {"B", "c", 1}}), PageFormat{}, kPrintTime);
+    QStringList lines;
+    for (const ReportPage& page : doc.pages) {
+        QCOMPARE(page.texts().first(), QStringLiteral("PH%1").arg(page.number));
+        QCOMPARE(page.texts().last(), QStringLiteral("PF%1").arg(page.number));
+        const double footerTop = page.findText(QStringLiteral("PF%1").arg(page.number))->rect.top();
+        for (const ReportItem& item : page.items)
+            if (!item.text.startsWith("PF")) QVERIFY(item.rect.bottom() <= footerTop + 1e-6);
+        lines << page.texts().filter(QRegularExpression("^(line\\d+|D\\d|GH:.*)$"));
+    }
+    // Every line once, in order, each detail after its group header.
+    QStringList expected;
+    for (const QString detail : {"GH:A", "D1", "D2", "GH:B", "D3"}) {
+        expected << detail;
+        if (detail.startsWith('D')) expected << paragraphs;
+    }
+    QCOMPARE(lines, expected);
+    QVERIFY(doc.pages.size() >= 6);
+    QVERIFY(doc.texts().contains("SUM n=3 total=300"));
 }
 
 void TestBandEngine::textCutOnWholeCharacters_data() {

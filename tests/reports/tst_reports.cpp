@@ -56,6 +56,22 @@ QStringList structure(const ReportDocument& doc) {
     return out;
 }
 
+// A dialog with a second output of the same selection, the way the book-form
+// dialog adds its text file button.
+class TwoOutputs : public TDateRangeDialog {
+public:
+    TwoOutputs()
+        : TDateRangeDialog("two", "打印", nullptr), btPrint1(new QPushButton("文件", this)) {
+        addOutputButton(btPrint1);
+        finishLayout();
+    }
+    QPushButton* btPrint1;
+
+protected:
+    SqlText selectionSql() const override { return TUserWork::selectionSql(globalReportRange()); }
+    void printReport() override {}
+};
+
 }  // namespace
 
 class TestReports : public QObject {
@@ -81,6 +97,7 @@ private slots:
 
     void printEnabledOnlyAfterRefresh_data();
     void printEnabledOnlyAfterRefresh();
+    void secondOutputFollowsPrint();
     void refreshErrorShownAsDatabaseSaysIt();
     void printShowsPaperNoticeThenPreview();
 
@@ -389,6 +406,17 @@ void TestReports::printEnabledOnlyAfterRefresh() {
     QCOMPARE(globals().reportBegin, QDate());
 }
 
+void TestReports::secondOutputFollowsPrint() {
+    world_->openDatabase();
+    addItems();
+    TwoOutputs dialog;
+    QVERIFY(!dialog.btPrint1->isEnabled());
+    dialog.btRefresh->click();
+    QVERIFY(dialog.btPrint->isEnabled() && dialog.btPrint1->isEnabled());
+    dialog.rdbMonth->click();
+    QVERIFY(!dialog.btPrint->isEnabled() && !dialog.btPrint1->isEnabled());
+}
+
 void TestReports::refreshErrorShownAsDatabaseSaysIt() {
     world_->openDatabase();
     execDirect("drop table lib_bianma");
@@ -448,6 +476,17 @@ void TestReports::pdfReadsBackWithChineseText() {
           "澜驿影音资料管理系统2002版", "第1页"})
         QVERIFY2(text.contains(fold(QString::fromUtf8(expected))),
                  qPrintable(QString::fromUtf8(expected) + " missing in:\n" + text));
+    // Positions: the page number ends at the right margin, 287 mm from the
+    // paper's left edge (pdftotext gives points).
+    QProcess boxes;
+    boxes.start("pdftotext", {"-bbox", path, "-"});
+    QVERIFY(boxes.waitForFinished(30000));
+    const QString html = QString::fromUtf8(boxes.readAllStandardOutput());
+    const QRegularExpressionMatch pageNumber =
+        QRegularExpression(R"re(xMax="([0-9.]+)"[^>]*>第1)re").match(html);
+    QVERIFY2(pageNumber.hasMatch(), qPrintable(html.right(600)));
+    QVERIFY2(qAbs(pageNumber.captured(1).toDouble() - 287 / 25.4 * 72) < 1.5,
+             qPrintable(pageNumber.captured(1)));
     QProcess fonts;
     fonts.start("pdffonts", {path});
     QVERIFY(fonts.waitForFinished(30000));
