@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     db.setDatabaseName(file);
     if (!db.open()) qFatal("%s", qPrintable(db.lastError().text()));
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    installSchema(db, Dialect::Kind::Sqlite);
+    ensureSchema(db, Dialect::Kind::Sqlite);
 
     db.transaction();
     QSqlQuery types(db);

@@ -12,6 +12,7 @@
 #include "core/clock.h"
 #include "core/dberror.h"
 #include "core/guard.h"
+#include "core/handover.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "core/modal.h"
@@ -334,7 +335,7 @@ void TNotePad::btFindClick() {
         TSearch dialog(this);
         Modal::show(dialog);
     }
-    const QString condition = globals().handOver;
+    const QString condition = HandOver::queryCondition(globals().handOver);
     globals().handOver.clear();
     if (comparesNoteTextExactly(condition)) {
         Messages::info(QStringLiteral("提示信息"), QStringLiteral("“内容”只能选“包含”操作"));

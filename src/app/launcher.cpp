@@ -12,6 +12,7 @@
 #include "app/helpwindow.h"
 #include "core/messages.h"
 #include "core/modal.h"
+#include "core/programfiles.h"
 
 QList<PlatformProgram> calculatorPrograms() {
 #ifdef Q_OS_WIN
@@ -43,7 +44,9 @@ bool startFirstAvailable(const QList<PlatformProgram>& programs) {
 
 QString helpPagePath() {
     const QString relative = QStringLiteral("Help/Index.htm");
-    for (const QString& folder : {QDir::currentPath(), QCoreApplication::applicationDirPath()}) {
+    const QStringList folders = QStringList{QDir::currentPath()} +
+                                programFileFolders(QCoreApplication::applicationDirPath());
+    for (const QString& folder : folders) {
         const QFileInfo page(QDir(folder).filePath(relative));
         if (page.isFile()) return page.absoluteFilePath();
     }

@@ -19,8 +19,9 @@ QList<PlatformProgram> dateFormatPrograms();
 // once; false when none is there or it does not start.
 bool startFirstAvailable(const QList<PlatformProgram>& programs);
 
-// The help page "Help/Index.htm": in the working directory, else in the
-// program's folder. Empty when neither has it.
+// The help page "Help/Index.htm": in the working directory, else among the
+// program's own files (beside it or in its share/lanyi-media). Empty when
+// none has it.
 QString helpPagePath();
 class QWidget;
 // Opens the help page in the program's help window; says so when it is missing.

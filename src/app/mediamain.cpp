@@ -2,8 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QMenuBar>
 #include <QResizeEvent>
@@ -26,8 +24,10 @@
 #include "core/guard.h"
 #include "core/handover.h"
 #include "core/inputmethod.h"
+#include "core/log.h"
 #include "core/messages.h"
 #include "core/modal.h"
+#include "core/programfiles.h"
 #include "core/settingsstore.h"
 
 namespace {
@@ -173,10 +173,10 @@ void TMediaMain::buildBackground() {
 }
 
 void TMediaMain::loadBackground() {
-    const QString file =
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("corvane.jpg"));
+    const QString file = programFile(QStringLiteral("corvane.jpg"));
     QPixmap picture;
     if (!picture.load(file)) {
+        qCWarning(lcUi).noquote() << "background picture missing:" << file;
         Messages::info(QStringLiteral("信息提示"), QStringLiteral("corvane.jpg不存在！"));
         return;
     }

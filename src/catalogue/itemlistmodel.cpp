@@ -1,15 +1,23 @@
 #include "catalogue/itemlistmodel.h"
 
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include "core/dberror.h"
 #include "data/libdm.h"
+#include "data/reconnect.h"
 
 ItemListModel::ItemListModel(QObject* parent) : QSqlQueryModel(parent) {}
 
 void ItemListModel::reload(const SqlText& sql) {
-    setQuery(TLibDM::dialect().rewrite(sql.text()), TLibDM::LibDB());
-    if (lastError().isValid()) {
+    const QString text = TLibDM::dialect().rewrite(sql.text());
+    const auto send = [&] {
+        setQuery(text, TLibDM::LibDB());
+        return query().isActive();
+    };
+    // A list that could not be read is a failure, even where the driver
+    // leaves its error unset (a closed connection).
+    if (!sendReconnecting(send, [this] { return lastError(); })) {
         const DbError refused = DbError::from(lastError());
         clear();
         throw refused;

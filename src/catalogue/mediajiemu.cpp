@@ -19,6 +19,7 @@
 #include "core/messages.h"
 #include "data/libdm.h"
 #include "data/query.h"
+#include "data/reconnect.h"
 #include "data/transaction.h"
 #include "ui_mediajiemu.h"
 #include "widgets/gbklimit.h"
@@ -108,8 +109,13 @@ void TMediaJieMu::FormCreate() {
 
 void TMediaJieMu::openList() {
     const SqlText statement = listSql(itemCode_);
-    QSqlQuery query(TLibDM::LibDB());
-    if (!query.exec(TLibDM::dialect().rewrite(statement.text()))) {
+    const QString text = TLibDM::dialect().rewrite(statement.text());
+    QSqlQuery query;
+    const auto send = [&] {
+        query = QSqlQuery(TLibDM::LibDB());
+        return query.exec(text);
+    };
+    if (!sendReconnecting(send, [&] { return query.lastError(); })) {
         const DbError refused = DbError::from(query.lastError());
         qrList->clear();
         layoutGrid();

@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
@@ -23,6 +24,7 @@
 #include "core/modal.h"
 #include "data/libdm.h"
 #include "data/query.h"
+#include "data/reconnect.h"
 #include "data/transaction.h"
 #include "ui_mediaman.h"
 #include "widgets/gbklimit.h"
@@ -207,9 +209,12 @@ void TMediaMan::FillAllValue(const QString& codeText) {
         qrJieMu_->clear();
         return;
     }
-    qrJieMu_->setQuery(TLibDM::dialect().rewrite(programmesSql(displayedCode_).text()),
-                       TLibDM::LibDB());
-    if (qrJieMu_->lastError().isValid()) {
+    const QString programmes = TLibDM::dialect().rewrite(programmesSql(displayedCode_).text());
+    const auto send = [&] {
+        qrJieMu_->setQuery(programmes, TLibDM::LibDB());
+        return qrJieMu_->query().isActive();
+    };
+    if (!sendReconnecting(send, [this] { return qrJieMu_->lastError(); })) {
         const DbError refused = DbError::from(qrJieMu_->lastError());
         qrJieMu_->clear();
         throw refused;
@@ -561,7 +566,7 @@ void TMediaMan::btPrintQDClick() {
     if (!paperNotice() || !listReports().inventory) return;
     globals().reportBegin = QDate();
     globals().reportEnd = QDate();
-    globals().handOver = condition_;
+    globals().handOver = HandOver::reportCondition(condition_);
     listReports().inventory(this);
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/dberror.h"
 #include "data/libdm.h"
+#include "data/reconnect.h"
 
 namespace {
 
@@ -88,9 +89,7 @@ int lockedCounter(QSqlDatabase db, const QStringList& before, const QString& loc
     }
 }
 
-}  // namespace
-
-int GetMaxBianMaID() {
+int allocateOnce() {
     QSqlDatabase db = TLibDM::LibDB();
     switch (TLibDM::dialect().kind()) {
         case Dialect::Kind::Sqlite:
@@ -104,4 +103,21 @@ int GetMaxBianMaID() {
                 QStringLiteral("select id_id from lib_bianmaid WITH (TABLOCKX, HOLDLOCK)"));
     }
     return 0;
+}
+
+}  // namespace
+
+int GetMaxBianMaID() {
+    try {
+        return allocateOnce();
+    } catch (const CounterLockedError&) {
+        throw;
+    } catch (const DbError& e) {
+        // Nothing was taken on a connection that went away: take it again on
+        // the reopened one.
+        if (!reopenIfLost(
+                QSqlError(QString(), e.text(), QSqlError::StatementError, e.nativeCode())))
+            throw;
+        return allocateOnce();
+    }
 }

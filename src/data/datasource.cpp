@@ -3,6 +3,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -52,4 +54,11 @@ PasswordInName takePasswordFromName(const QString& name) {
     const QString password = url.password(QUrl::FullyDecoded);
     url.setPassword(QString());
     return {url.toString(), password};
+}
+
+void createDatabaseFolder(const QString& databaseFile) {
+    const QString folder = QFileInfo(databaseFile).absolutePath();
+    if (QFileInfo::exists(folder)) return;
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }

@@ -22,6 +22,11 @@ QString embeddedDatabasePath();
 
 bool isOdbcDataSource(const QString& name);
 
+// The folder of an embedded database file, made when missing, readable by
+// its owner only (the file holds the operators' password hashes). A folder
+// that exists is left as it is.
+void createDatabaseFolder(const QString& databaseFile);
+
 // A postgresql:// name with a password written into it: the name without the
 // password, and the password (empty when there was none). Other names come
 // back as they are.

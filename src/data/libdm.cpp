@@ -12,6 +12,7 @@
 #include "core/globals.h"
 #include "data/pinyincollation.h"
 #include "data/schema.h"
+#include "data/serversession.h"
 
 namespace {
 
@@ -20,16 +21,20 @@ Dialect& currentDialect() {
     return dialect;
 }
 
+void dropConnection() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConnectionName), false);
+        if (db.isValid()) db.close();
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(kConnectionName));
+    currentDialect() = Dialect();
+}
+
 [[noreturn]] void failConnection(QSqlDatabase& db) {
     const DbError reason = DbError::from(db.lastError());
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QLatin1String(kConnectionName));
     throw reason;
-}
-
-bool scalarExists(QSqlDatabase& db, const QString& sql) {
-    QSqlQuery q(db);
-    return q.exec(sql) && q.next();
 }
 
 Dialect::Kind odbcDialect(QSqlDatabase& db) {
@@ -63,17 +68,17 @@ TLibDM::TLibDM(QObject* parent, const QString& dataSourceName) : QObject(parent)
 void TLibDM::connectNamed() {
     const auto source = resolveDataSource(settings_.dataSourceName);
     if (!source) throw DbError(QStringLiteral("数据源“%1”不存在").arg(settings_.dataSourceName));
-    connectTo(*source);
+    try {
+        connectTo(*source);
+    } catch (...) {
+        dropConnection();  // opened, but the schema could not be installed
+        throw;
+    }
     LibDBAfterConnect();
 }
 
 TLibDM::~TLibDM() {
-    {
-        QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConnectionName), false);
-        if (db.isValid()) db.close();
-    }
-    QSqlDatabase::removeDatabase(QLatin1String(kConnectionName));
-    currentDialect() = Dialect();
+    dropConnection();
 }
 
 QSqlDatabase TLibDM::LibDB() {
@@ -105,7 +110,7 @@ void TLibDM::connectTo(const DataSource& source) {
     switch (source.kind) {
         case DataSource::Kind::Embedded:
         case DataSource::Kind::SqliteFile: {
-            QDir().mkpath(QFileInfo(source.location).absolutePath());
+            createDatabaseFolder(source.location);
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(source.location);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -132,10 +137,15 @@ void TLibDM::connectTo(const DataSource& source) {
             db.setConnectOptions(options.join(QLatin1Char(';')));
             if (!db.open()) failConnection(db);
             currentDialect() = Dialect(Dialect::Kind::Postgres);
-            if (!scalarExists(db, QStringLiteral("select 1 from information_schema.tables where "
-                                                 "table_schema = current_schema() and "
-                                                 "table_name = 'lib_bianmaid'")))
-                installSchema(db, Dialect::Kind::Postgres);
+            try {
+                prepareServerSession(db, Dialect::Kind::Postgres);
+                ensureSchema(db, Dialect::Kind::Postgres);
+            } catch (const DbError&) {
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(name);
+                throw;
+            }
             return;
         }
         case DataSource::Kind::Odbc:
@@ -153,7 +163,5 @@ void TLibDM::prepareEmbedded(QSqlDatabase& db) {
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     registerPinyinCollation(db);
     currentDialect() = Dialect(Dialect::Kind::Sqlite, true);
-    if (!scalarExists(db, QStringLiteral("select name from sqlite_master where type='table' and "
-                                         "name='lib_bianmaid'")))
-        installSchema(db, Dialect::Kind::Sqlite);
+    ensureSchema(db, Dialect::Kind::Sqlite);
 }

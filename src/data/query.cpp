@@ -2,9 +2,11 @@
 
 #include <QSqlError>
 #include <QSqlRecord>
+#include <utility>
 
 #include "core/dberror.h"
 #include "data/libdm.h"
+#include "data/reconnect.h"
 #include "data/serverbackup.h"
 
 namespace {
@@ -23,7 +25,13 @@ void Query::run(const QString& tsql) {
     }
     const QString text = dialect.rewrite(tsql);
     if (text.trimmed().isEmpty()) return;
-    if (!query_.exec(text)) fail(query_);
+    bool again = false;
+    const auto send = [&] {
+        // A reopened connection needs a query object of its own.
+        if (std::exchange(again, true)) query_ = QSqlQuery(TLibDM::LibDB());
+        return query_.exec(text);
+    };
+    if (!sendReconnecting(send, [this] { return query_.lastError(); })) fail(query_);
 }
 
 void Query::open() {
@@ -98,7 +106,12 @@ void Query::bind(int position, const QVariant& value) {
 }
 
 void Query::execPrepared() {
-    if (!query_.exec()) fail(query_);
+    // A statement prepared on a connection that went away cannot be sent
+    // again; the connection is reopened for the next command.
+    if (!query_.exec()) {
+        reopenIfLost(query_.lastError());
+        fail(query_);
+    }
 }
 
 int execSql(const SqlText& sql) {

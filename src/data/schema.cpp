@@ -29,16 +29,76 @@ QStringList schemaStatements(Dialect::Kind kind) {
     return statements;
 }
 
-void installSchema(QSqlDatabase& db, Dialect::Kind kind) {
-    const QStringList statements = schemaStatements(kind);
-    db.transaction();
-    for (const QString& statement : statements) {
-        QSqlQuery q(db);
-        if (!q.exec(statement)) {
-            const DbError reason = DbError::from(q.lastError());
-            db.rollback();
-            throw reason;
-        }
+namespace {
+
+void run(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    if (!q.exec(sql)) throw DbError::from(q.lastError());
+}
+
+bool hasSchema(QSqlDatabase& db, Dialect::Kind kind) {
+    QSqlQuery q(db);
+    const QString probe = kind == Dialect::Kind::Sqlite
+                              ? QStringLiteral(
+                                    "select name from sqlite_master where type='table' and "
+                                    "name='lib_bianmaid'")
+                              : QStringLiteral(
+                                    "select 1 from information_schema.tables where table_schema = "
+                                    "current_schema() and table_name = 'lib_bianmaid'");
+    return q.exec(probe) && q.next();
+}
+
+// Held by the workstation that installs the schema on a server, until its
+// transaction ends.
+constexpr qint64 kSchemaLock = 0x4c616e7969;
+
+// "Title contains" searches (like '%...%') read every row unless a trigram
+// index serves them. pg_trgm ships with Debian's PostgreSQL; a server without
+// it searches the slow way, which is no reason to refuse the database.
+void addTrigramIndexes(QSqlDatabase& db) {
+    run(db, QStringLiteral("SAVEPOINT trigram"));
+    try {
+        run(db, QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_trgm"));
+        run(db, QStringLiteral("CREATE INDEX IX_lib_bianma_name_trgm ON lib_bianma "
+                               "USING gin (bm_name gin_trgm_ops)"));
+        run(db, QStringLiteral("CREATE INDEX IX_lib_jiemu_title_trgm ON lib_jiemu "
+                               "USING gin (jm_title gin_trgm_ops)"));
+        run(db, QStringLiteral("RELEASE SAVEPOINT trigram"));
+    } catch (const DbError&) {
+        run(db, QStringLiteral("ROLLBACK TO SAVEPOINT trigram"));
     }
-    if (!db.commit()) throw DbError::from(db.lastError());
+}
+
+}  // namespace
+
+void installSchema(QSqlDatabase& db, Dialect::Kind kind) {
+    for (const QString& statement : schemaStatements(kind)) run(db, statement);
+}
+
+void ensureSchema(QSqlDatabase& db, Dialect::Kind kind) {
+    if (hasSchema(db, kind)) return;
+    // Workstations starting on an empty database at the same moment: the
+    // first installs, the others wait for it and then find the tables.
+    if (kind == Dialect::Kind::Sqlite)
+        run(db, QStringLiteral("BEGIN IMMEDIATE"));
+    else if (!db.transaction())
+        throw DbError::from(db.lastError());
+    try {
+        if (kind == Dialect::Kind::Postgres)
+            run(db, QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kSchemaLock));
+        if (!hasSchema(db, kind)) {
+            installSchema(db, kind);
+            if (kind == Dialect::Kind::Postgres) addTrigramIndexes(db);
+        }
+        if (kind == Dialect::Kind::Sqlite)
+            run(db, QStringLiteral("COMMIT"));
+        else if (!db.commit())
+            throw DbError::from(db.lastError());
+    } catch (...) {
+        if (kind == Dialect::Kind::Sqlite)
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        else
+            db.rollback();
+        throw;
+    }
 }

@@ -116,11 +116,11 @@ qint64 checkSqliteBackup(const QString& file) {
         copy.setDatabaseName(uri.toString(QUrl::FullyEncoded));
         copy.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         if (!copy.open()) {
-            problem = copy.lastError().text();
+            problem = DbError::from(copy.lastError()).text();
         } else {
             QSqlQuery q(copy);
             if (!q.exec(QStringLiteral("PRAGMA integrity_check")) || !q.next())
-                problem = q.lastError().text();
+                problem = DbError::from(q.lastError()).text();
             else if (q.value(0).toString() != QLatin1String("ok"))
                 problem = q.value(0).toString();
             else if (!q.exec(QStringLiteral("select count(*) from lib_bianma")) || !q.next())

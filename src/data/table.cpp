@@ -5,6 +5,7 @@
 
 #include "core/dberror.h"
 #include "data/libdm.h"
+#include "data/reconnect.h"
 
 Table::Table(const QString& boundName, QObject* parent)
     : QSqlTableModel(parent, TLibDM::LibDB()), boundName_(boundName) {
@@ -21,7 +22,7 @@ void Table::fail() const {
 }
 
 void Table::open() {
-    if (!select()) fail();
+    if (!sendReconnecting([this] { return select(); }, [this] { return lastError(); })) fail();
     while (canFetchMore()) fetchMore();
 }
 
@@ -43,7 +44,9 @@ void Table::setValue(int row, const QString& column, const QVariant& value) {
 }
 
 void Table::post() {
-    if (!submitAll()) fail();
+    // The changes wait in the model until they are written, so they can be
+    // sent again on a reopened connection.
+    if (!sendReconnecting([this] { return submitAll(); }, [this] { return lastError(); })) fail();
     while (canFetchMore()) fetchMore();
 }
 

@@ -8,6 +8,8 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();
+    // Whether a transaction of the program is under way on LibDB.
+    static bool isOpen();
 
 private:
     bool open_ = false;

@@ -22,12 +22,12 @@ void run(QSqlDatabase db, const QString& table, const QString& sql) {
     QSqlQuery q(db);
     if (q.exec(sql)) return;
     const QSqlError e = q.lastError();
-    const QString words = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    const DbError refused = DbError::from(e);
     if (isLockError(e))
-        throw DbError(
-            QStringLiteral("另一台工作站正在使用打印表 %1，请稍后再试。\n%2").arg(table, words),
-            e.nativeErrorCode());
-    throw DbError(words, e.nativeErrorCode());
+        throw DbError(QStringLiteral("另一台工作站正在使用打印表 %1，请稍后再试。\n%2")
+                          .arg(table, refused.text()),
+                      refused.nativeCode());
+    throw refused;
 }
 
 void inSqliteTransaction(QSqlDatabase db, const QString& table, const std::function<void()>& work) {
@@ -50,11 +50,11 @@ void inSqliteTransaction(QSqlDatabase db, const QString& table, const std::funct
 
 void inLockedTransaction(QSqlDatabase db, const QString& table, const QStringList& holdTable,
                          const std::function<void()>& work) {
-    if (!db.transaction()) throw DbError(db.lastError().text());
+    if (!db.transaction()) throw DbError::from(db.lastError());
     try {
         for (const QString& sql : holdTable) run(db, table, sql);
         work();
-        if (!db.commit()) throw DbError(db.lastError().text());
+        if (!db.commit()) throw DbError::from(db.lastError());
     } catch (...) {
         db.rollback();
         throw;

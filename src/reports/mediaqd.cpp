@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/globals.h"
+#include "core/handover.h"
 #include "reports/money.h"
 #include "reports/queryrows.h"
 #include "reports/reportbands.h"
@@ -136,5 +137,6 @@ ReportJob TMediaQD::create(const ReportRange& range, const QString& condition,
 }
 
 ReportJob TMediaQD::create() {
-    return create(globalReportRange(), globals().handOver, globals().schoolName);
+    return create(globalReportRange(), HandOver::readReportCondition(globals().handOver),
+                  globals().schoolName);
 }

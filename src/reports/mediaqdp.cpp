@@ -11,6 +11,7 @@
 #include "core/dberror.h"
 #include "core/globals.h"
 #include "core/guard.h"
+#include "core/handover.h"
 #include "data/query.h"
 #include "reports/mediaqd.h"
 
@@ -62,11 +63,12 @@ TMediaQDP::TMediaQDP(QWidget* parent)
 
 void TMediaQDP::prepareSelection() {
     globals().handOver.clear();
-    globals().handOver = typeCondition(cbType->currentText());
+    globals().handOver = HandOver::reportCondition(typeCondition(cbType->currentText()));
 }
 
 SqlText TMediaQDP::selectionSql() const {
-    return TMediaQD::selectionSql(globalReportRange(), globals().handOver);
+    return TMediaQD::selectionSql(globalReportRange(),
+                                  HandOver::readReportCondition(globals().handOver));
 }
 
 void TMediaQDP::formatGrid() {

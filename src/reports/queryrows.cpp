@@ -26,8 +26,7 @@ bool QueryRows::next() {
     if (!query_->eof()) return true;
     // A connection lost in the middle of the rows is an error, not the end.
     const QSqlError error = query_->raw().lastError();
-    if (error.isValid())
-        throw DbError(error.databaseText().isEmpty() ? error.text() : error.databaseText());
+    if (error.isValid()) throw DbError::from(error);
     return false;
 }
 

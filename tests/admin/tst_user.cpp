@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <optional>
 
 #include "admin/user.h"
 #include "core/clock.h"
@@ -301,16 +302,21 @@ void TestUser::deleteAccount_data() {
     QTest::addColumn<QMessageBox::StandardButton>("answer");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("gone");
+    QTest::addColumn<bool>("refused");
     for (const QString& backend : {QStringLiteral("sqlite"), QStringLiteral("postgres")}) {
         QTest::addRow("%s: system is never deleted", qPrintable(backend))
             << backend << "system" << QMessageBox::Yes
-            << QStringList{QStringLiteral("此用户不能删除！")} << false;
+            << QStringList{QStringLiteral("此用户不能删除！")} << false << false;
         QTest::addRow("%s: yes removes account and rights", qPrintable(backend))
-            << backend << "li" << QMessageBox::Yes << QStringList{kDeleteQuestion} << true;
+            << backend << "li" << QMessageBox::Yes << QStringList{kDeleteQuestion} << true << false;
+        // The rights go in the same transaction as the account, or not at all.
+        QTest::addRow("%s: account refused, rights stay", qPrintable(backend))
+            << backend << "li" << QMessageBox::Yes
+            << QStringList{kDeleteQuestion, QStringLiteral("refused by trigger")} << false << true;
     }
     QTest::newRow("sqlite: no keeps both")
         << "sqlite"
-        << "li" << QMessageBox::No << QStringList{kDeleteQuestion} << false;
+        << "li" << QMessageBox::No << QStringList{kDeleteQuestion} << false << false;
 }
 
 void TestUser::deleteAccount() {
@@ -318,6 +324,7 @@ void TestUser::deleteAccount() {
     QFETCH(QMessageBox::StandardButton, answer);
     QFETCH(QStringList, messages);
     QFETCH(bool, gone);
+    QFETCH(bool, refused);
     const Backend backend = LANYI_BACKEND();
     LANYI_REQUIRE_SERVER(backend);
     world->openDatabase(backend);
@@ -329,11 +336,16 @@ void TestUser::deleteAccount() {
         addRight(code, 9900);
     }
     addRight(QStringLiteral("wang"), 1000);
+    std::optional<RefusingTrigger> refusal;
+    if (refused) refusal.emplace(backend, QStringLiteral("lib_user"), QStringLiteral("DELETE"));
     Screen s;
     s.goTo(account);
     world->messages().answers << answer;
     s.bar->click(RecordBar::Delete);
-    QCOMPARE(world->messages().texts(), messages);
+    const QStringList shown = world->messages().texts();
+    QCOMPARE(shown.size(), messages.size());
+    for (int i = 0; i < shown.size(); ++i)
+        QVERIFY2(shown[i].contains(messages[i]), qPrintable(shown[i]));
     const int accounts =
         scalar(QStringLiteral("select count(*) from lib_user where us_code='%1'").arg(account))
             .toInt();

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void addStoresZeroForEmptyNumbers_data();
     void addStoresZeroForEmptyNumbers();
     void emptyTitleIsRefused();
+    void refusedSaveKeepsTheEdit_data();
+    void refusedSaveKeepsTheEdit();
     void copyKeepsOrder_data();
     void copyKeepsOrder();
     void deletingTheOnlyProgramme_data();
@@ -368,6 +370,43 @@ void TestMediaJieMu::addStoresZeroForEmptyNumbers() {
              QStringLiteral("序曲"));
     QVERIFY(control<QPushButton>("btModi")->isEnabled());
     QVERIFY(control<QPushButton>("btCopy")->isVisible());
+}
+
+void TestMediaJieMu::refusedSaveKeepsTheEdit_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("adding");
+    for (const char* backend : {"sqlite", "postgres"}) {
+        QTest::addRow("%s: new programme", backend) << QString(backend) << true;
+        QTest::addRow("%s: change", backend) << QString(backend) << false;
+    }
+}
+
+void TestMediaJieMu::refusedSaveKeepsTheEdit() {
+    const Backend backend = LANYI_BACKEND();
+    QFETCH(bool, adding);
+    LANYI_REQUIRE_SERVER(backend);
+    world->openDatabase(backend);
+    addProgramme(7, 1, "甲");
+    open("7:资料");
+    RefusingTrigger refused(backend, "lib_jiemu", adding ? "INSERT" : "UPDATE");
+    click(adding ? "btAdd" : "btModi");
+    control<QLineEdit>("jm_title")->setText("被拒绝的节目");
+    control<QLineEdit>("jm_long")->setText("33");
+    click("btOk");
+
+    QCOMPARE(world->messages().shown.size(), 1);
+    QVERIFY(world->messages().lastText().contains("refused by trigger"));
+    QVERIFY(editing());
+    QVERIFY(control<QPushButton>("btOk")->isEnabled());
+    QCOMPARE(control<QLineEdit>("jm_title")->text(), QStringLiteral("被拒绝的节目"));
+    QCOMPARE(control<QLineEdit>("jm_long")->text(), QStringLiteral("33"));
+    QCOMPARE(scalar("select count(*) from lib_jiemu where jm_title='被拒绝的节目'").toInt(), 0);
+
+    refused.drop();
+    click("btOk");
+    QVERIFY(!editing());
+    QCOMPARE(scalar("select count(*) from lib_jiemu where jm_code=7").toInt(), adding ? 2 : 1);
+    QCOMPARE(scalar("select jm_long from lib_jiemu where jm_title='被拒绝的节目'").toInt(), 33);
 }
 
 void TestMediaJieMu::emptyTitleIsRefused() {

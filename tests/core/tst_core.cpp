@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -10,7 +11,9 @@
 #include "core/dbfailure.h"
 #include "core/digitcodec.h"
 #include "core/gbk.h"
+#include "core/guard.h"
 #include "core/log.h"
+#include "core/programfiles.h"
 #include "core/qtchinese.h"
 #include "support/testsupport.h"
 
@@ -33,6 +36,10 @@ private Q_SLOTS:
     void secretsLeftOutOfLog_data();
     void secretsLeftOutOfLog();
     void logFileRotates();
+    void guardEndsTheCommand_data();
+    void guardEndsTheCommand();
+    void programFilesFound_data();
+    void programFilesFound();
 };
 
 void TestCore::encodeDigits_data() {
@@ -171,7 +178,7 @@ void TestCore::dbErrorWords_data() {
     QTest::addColumn<QString>("words");
     QTest::newRow("server's words first") << "UNIQUE constraint failed"
                                           << "Unable to fetch row"
-                                          << "UNIQUE constraint failed";
+                                          << "no such table: lib_xyz";
     QTest::newRow("driver's words when the server gave none") << ""
                                                               << "Unable to begin transaction"
                                                               << "Unable to begin transaction";
@@ -230,6 +237,62 @@ void TestCore::logFileRotates() {
     QVERIFY(last.size() <= 300);
     const QString text = QString::fromUtf8(last.readAll());
     QVERIFY2(text.contains(" W lanyi.db: statement refused 19"), qPrintable(text));
+}
+
+void TestCore::guardEndsTheCommand_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("none") << ""
+                          << "";
+    QTest::newRow("database refusal") << "db"
+                                      << "no such table: lib_xyz";
+    QTest::newRow("typed value") << "input"
+                                 << "片长不是数字";
+    QTest::newRow("any other std::exception") << "std"
+                                              << "bad_alloc or the like";
+}
+
+void TestCore::guardEndsTheCommand() {
+    QFETCH(QString, failure);
+    QFETCH(QString, shown);
+    ScriptedMessages messages;
+    Messages::install(&messages);
+    bool finished = false;
+    const bool ran = guard([&] {
+        if (failure == "db") throw DbError(shown);
+        if (failure == "input") throw InputError(shown);
+        if (failure == "std") throw std::runtime_error(shown.toStdString());
+        finished = true;
+    });
+    Messages::install(nullptr);
+    QCOMPARE(ran, failure.isEmpty());
+    QCOMPARE(finished, failure.isEmpty());
+    QCOMPARE(messages.texts(), shown.isEmpty() ? QStringList() : QStringList{shown});
+}
+
+void TestCore::programFilesFound_data() {
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("build tree: beside the program")
+        << QStringList{"bin/corvane.jpg"} << "bin/corvane.jpg";
+    QTest::newRow("installed: share/lanyi-media beside bin")
+        << QStringList{"share/lanyi-media/corvane.jpg"} << "share/lanyi-media/corvane.jpg";
+    QTest::newRow("beside the program comes first")
+        << QStringList{"bin/corvane.jpg", "share/lanyi-media/corvane.jpg"} << "bin/corvane.jpg";
+    QTest::newRow("nowhere: named beside the program") << QStringList{} << "bin/corvane.jpg";
+}
+
+void TestCore::programFilesFound() {
+    QFETCH(QStringList, present);
+    QFETCH(QString, found);
+    QTemporaryDir prefix;
+    QVERIFY(QDir().mkpath(prefix.filePath("bin")));
+    for (const QString& file : present) {
+        QVERIFY(QDir().mkpath(QFileInfo(prefix.filePath(file)).path()));
+        QFile picture(prefix.filePath(file));
+        QVERIFY(picture.open(QIODevice::WriteOnly));
+    }
+    QCOMPARE(programFile("corvane.jpg", prefix.filePath("bin")), prefix.filePath(found));
 }
 
 QTEST_MAIN(TestCore)

@@ -1,6 +1,7 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QSettings>
@@ -18,6 +19,7 @@
 #include "data/datasource.h"
 #include "data/libdm.h"
 #include "data/query.h"
+#include "data/sqltext.h"
 #include "data/table.h"
 #include "data/transaction.h"
 #include "support/testsupport.h"
@@ -40,6 +42,8 @@ private Q_SLOTS:
 
     void schemaAndInitialRows_data() { addBackendRows(); }
     void schemaAndInitialRows();
+    void failedSchemaInstallLeavesNothing_data() { addBackendRows(); }
+    void failedSchemaInstallLeavesNothing();
     void embeddedFileStaysPlainSqlite();
     void pinyinOrder_data() { addBackendRows(); }
     void pinyinOrder();
@@ -49,6 +53,8 @@ private Q_SLOTS:
     void backupStatementWritesAFile();
     void duplicateKeyReadsAsSuch_data() { addBackendRows(); }
     void duplicateKeyReadsAsSuch();
+    void failedBackupKeepsThePreviousOne_data();
+    void failedBackupKeepsThePreviousOne();
     void transactionRollsBack_data() { addBackendRows(); }
     void transactionRollsBack();
 
@@ -58,6 +64,11 @@ private Q_SLOTS:
     void counterBehindCodesInUse();
     void counterHeldByAnotherConnection_data() { addBackendRows(); }
     void counterHeldByAnotherConnection();
+    void backslashesStayPlainOnAnyServerSetting();
+    void titleSearchIndexOnServer();
+    void severalWorkstationsStartOnAnEmptyDatabase_data() { addBackendRows(); }
+    void severalWorkstationsStartOnAnEmptyDatabase();
+    void embeddedFolderIsTheOwnersOnly();
     void counterUnderSeveralProcesses_data() { addBackendRows(); }
     void counterUnderSeveralProcesses();
 
@@ -230,6 +241,60 @@ void TestDatabase::schemaAndInitialRows() {
              1);
 }
 
+namespace {
+// Runs statements on a database outside LibDB (as another program would).
+QStringList runOutside(const QString& source, const QStringList& statements) {
+    QStringList tables;
+    {
+        QSqlDatabase db;
+        if (source.startsWith(QLatin1String("sqlite:"))) {
+            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("outside"));
+            db.setDatabaseName(source.mid(7));
+        } else {
+            const QUrl url(source);
+            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("outside"));
+            db.setHostName(url.host());
+            db.setPort(url.port(5432));
+            db.setDatabaseName(url.path().mid(1));
+            db.setUserName(url.userName());
+            db.setPassword(url.password());
+        }
+        if (!db.open()) qFatal("%s", qPrintable(db.lastError().text()));
+        for (const QString& statement : statements) {
+            QSqlQuery q(db);
+            if (!q.exec(statement)) qFatal("%s", qPrintable(q.lastError().text()));
+        }
+        tables = db.tables();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("outside"));
+    return tables;
+}
+}  // namespace
+
+void TestDatabase::failedSchemaInstallLeavesNothing() {
+    // The schema's last statement meets a table in its way: everything before
+    // it is rolled back, so the next start installs the schema again instead
+    // of taking a half-made database for a complete one.
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    const QString source = world_->dataSourceFor(backend);
+    runOutside(source, {QStringLiteral("create table sysobjects (name varchar(20))")});
+    const QUrl server(testServerUri());
+    if (backend == Backend::Postgres)
+        world_->writeSettings(QUrl(source).toString(QUrl::RemoveUserInfo), server.userName(),
+                              server.password());
+    else
+        world_->writeSettings(source);
+    QVERIFY_THROWS_EXCEPTION(DbError, TLibDM());
+    QVERIFY(!TLibDM::isOpen());
+    QCOMPARE(runOutside(source, {}), QStringList{QStringLiteral("sysobjects")});
+
+    runOutside(source, {QStringLiteral("drop table sysobjects")});
+    TLibDM dm;
+    QCOMPARE(scalar(QStringLiteral("select id_id from lib_bianmaid")).toInt(), 1);
+}
+
 void TestDatabase::embeddedFileStaysPlainSqlite() {
     // The standard sqlite3 tool reads and writes the file: nothing in it needs our collation.
     world_->openDatabase(Backend::Sqlite);
@@ -340,6 +405,55 @@ void TestDatabase::duplicateKeyReadsAsSuch() {
     }
 }
 
+void TestDatabase::failedBackupKeepsThePreviousOne_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("failure");
+    for (const char* backend : {"sqlite", "postgres"}) {
+        // VACUUM INTO or pg_dump cannot write the new copy.
+        QTest::addRow("%s: copy cannot be written", backend) << QString(backend) << "write";
+        // The finished copy cannot take the old backup's place.
+        QTest::addRow("%s: old backup cannot be replaced", backend)
+            << QString(backend) << "replace";
+    }
+}
+
+void TestDatabase::failedBackupKeepsThePreviousOne() {
+    const Backend backend = LANYI_BACKEND();
+    QFETCH(QString, failure);
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    const QString target = world_->dir() + QStringLiteral("/Media_3.dat");
+    const QString partial = target + QStringLiteral(".part");
+    QString kept;  // the previous backup, which must stay as it was
+    if (failure == QLatin1String("write")) {
+        kept = target;
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("last week's backup");
+        old.close();
+        QVERIFY(QDir().mkpath(partial + QStringLiteral("/in-the-way")));
+    } else {
+        // A folder of that name cannot be replaced by a file.
+        kept = target + QStringLiteral("/last-week");
+        QVERIFY(QDir().mkpath(kept));
+    }
+    try {
+        execSql(
+            {QStringLiteral("backup database Media to disk='%1' WITH FORMAT,INIT").arg(target)});
+        QFAIL("the backup reported success");
+    } catch (const DbError& e) {
+        QVERIFY(!e.text().trimmed().isEmpty());
+    }
+    if (failure == QLatin1String("write")) {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("last week's backup"));
+    } else {
+        QVERIFY(QFileInfo(kept).isDir());
+        QVERIFY(!QFile::exists(partial));
+    }
+}
+
 void TestDatabase::transactionRollsBack() {
     const Backend backend = LANYI_BACKEND();
     LANYI_REQUIRE_SERVER(backend);
@@ -425,6 +539,92 @@ void TestDatabase::counterHeldByAnotherConnection() {
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
     // Released: the counter is free again and nothing was lost.
     QCOMPARE(GetMaxBianMaID(), 1);
+}
+
+void TestDatabase::backslashesStayPlainOnAnyServerSetting() {
+    LANYI_REQUIRE_SERVER(Backend::Postgres);
+    // A database whose administrator turned standard_conforming_strings off.
+    const QString source = world_->dataSourceFor(Backend::Postgres);
+    const QUrl url(source);
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "settings_admin");
+        admin.setHostName(url.host());
+        admin.setPort(url.port());
+        admin.setDatabaseName(url.path().mid(1));
+        admin.setUserName(url.userName());
+        admin.setPassword(url.password());
+        QVERIFY(admin.open());
+        QSqlQuery alter(admin);
+        QVERIFY(alter.exec(QStringLiteral("ALTER DATABASE %1 SET standard_conforming_strings = off")
+                               .arg(url.path().mid(1))));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("settings_admin"));
+    world_->writeSettings(source, url.userName(), url.password());
+    TLibDM dm;
+    const QString hostile = QStringLiteral("\\'); drop table lib_canshub; --");
+    execSql({QStringLiteral("insert into lib_jiemu (jm_code, jm_summaary) values (1, ") +
+             sqlQuote(hostile) + QStringLiteral(")")});
+    QCOMPARE(scalar(QStringLiteral("select jm_summaary from lib_jiemu")).toString(), hostile);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from lib_canshub")).toInt(), 0);
+    QCOMPARE(scalar(QStringLiteral("show standard_conforming_strings")).toString(),
+             QStringLiteral("on"));
+}
+
+void TestDatabase::titleSearchIndexOnServer() {
+    LANYI_REQUIRE_SERVER(Backend::Postgres);
+    world_->openDatabase(Backend::Postgres);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from pg_indexes where indexname in "
+                                   "('ix_lib_bianma_name_trgm', 'ix_lib_jiemu_title_trgm')"))
+                 .toInt(),
+             2);
+    execDirect(
+        QStringLiteral("insert into lib_bianma (bm_code, bm_name) values "
+                       "(1, '红楼梦 第一部'), (2, '西游记'), (3, 'ABC红楼')"));
+    execDirect(QStringLiteral("set enable_seqscan = off"));
+    Query q;
+    q.setSql(
+        QStringLiteral("select bm_code from lib_bianma where bm_name like '%红楼%' "
+                       "order by bm_code"));
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+}
+
+void TestDatabase::severalWorkstationsStartOnAnEmptyDatabase() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    const QString source = world_->dataSourceFor(backend);
+    const QUrl url(source);
+    if (backend == Backend::Postgres)
+        world_->writeSettings(source, url.userName(), url.password());
+    else
+        world_->writeSettings(source);
+    const QString worker = qEnvironmentVariable("LANYI_COUNTER_WORKER");
+    QVERIFY2(QFile::exists(worker), "counterworker not built");
+    std::vector<std::unique_ptr<QProcess>> starting;
+    for (int i = 0; i < 4; ++i) {
+        starting.push_back(std::make_unique<QProcess>());
+        starting.back()->start(worker, {QStringLiteral("1")});
+    }
+    QList<int> codes;
+    for (auto& p : starting) {
+        QVERIFY(p->waitForFinished(60000));
+        QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+        codes << p->readAllStandardOutput().trimmed().toInt();
+    }
+    std::sort(codes.begin(), codes.end());
+    QCOMPARE(codes, (QList<int>{1, 2, 3, 4}));
+    world_->openDatabase(backend);
+}
+
+void TestDatabase::embeddedFolderIsTheOwnersOnly() {
+    world_->writeSettings(QStringLiteral("sqlite:") + world_->dir() +
+                          QStringLiteral("/new/media/media.db"));
+    TLibDM dm;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QCOMPARE(QFile::permissions(world_->dir() + QStringLiteral("/new/media")) & others,
+             QFile::Permissions());
 }
 
 void TestDatabase::counterUnderSeveralProcesses() {

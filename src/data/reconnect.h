@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSqlError>
+#include <functional>
+
+// A server restart ends every connection to it. The next statement that
+// fails on the lost connection opens it again (once, quietly) and is sent
+// once more, unless it was part of a transaction, whose earlier statements
+// went with the old connection. A server that cannot be reached gives a
+// DbError saying so, with the server's words; nothing is retried behind the
+// operator's back after that, the next command tries again.
+bool sendReconnecting(const std::function<bool()>& send, const std::function<QSqlError()>& failure);
+
+// Whether the connection was lost; if so it is opened again (throws DbError
+// when it cannot be). For a statement that failed on its own (a refused
+// value, a held lock) the connection is left alone.
+bool reopenIfLost(const QSqlError& failure);
+
+// What the operator reads when the server cannot be reached.
+inline constexpr char kConnectionLost[] = "与数据库服务器的连接已断开。";
