@@ -178,7 +178,7 @@ void TestCore::dbErrorWords_data() {
     QTest::addColumn<QString>("words");
     QTest::newRow("server's words first") << "UNIQUE constraint failed"
                                           << "Unable to fetch row"
-                                          << "no such table: lib_xyz";
+                                          << "UNIQUE constraint failed";
     QTest::newRow("driver's words when the server gave none") << ""
                                                               << "Unable to begin transaction"
                                                               << "Unable to begin transaction";
