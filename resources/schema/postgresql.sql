@@ -83,6 +83,9 @@ CREATE TABLE lib_sprtno (
 CREATE INDEX IX_lib_bianma_name ON lib_bianma (bm_name);
 CREATE INDEX IX_lib_bianma_bookno ON lib_bianma (bm_bookno);
 CREATE INDEX IX_lib_bianma_bookid ON lib_bianma (bm_bookid);
+-- Call numbers and standard numbers are found whatever their letter case.
+CREATE INDEX IX_lib_bianma_bookno_upper ON lib_bianma (upper(bm_bookno));
+CREATE INDEX IX_lib_bianma_bookid_upper ON lib_bianma (upper(bm_bookid));
 CREATE INDEX IX_lib_bianma_date ON lib_bianma (bm_date);
 CREATE INDEX IX_lib_jiemu_code ON lib_jiemu (jm_code);
 CREATE INDEX IX_lib_right_code ON lib_right (rg_code);

@@ -1,7 +1,5 @@
 #include "admin/backup.h"
 
-#include <QKeyEvent>
-
 #include "admin/canshu.h"
 #include "core/clock.h"
 #include "core/globals.h"
@@ -10,7 +8,7 @@
 #include "data/libdm.h"
 #include "data/sqltext.h"
 #include "ui_backup.h"
-#include "widgets/keymoves.h"
+#include "widgets/screenkeys.h"
 
 int backupWeekday(const QDate& day) {
     return day.dayOfWeek();
@@ -65,6 +63,7 @@ TBackUp::TBackUp(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TBa
     // The file name follows the note's text directly, whatever the font.
     ui->lbString->move(ui->Label6->x() + ui->Label6->sizeHint().width() + 4, ui->lbString->y());
     ui->edPath->installEventFilter(this);
+    ScreenKeys::install(this, {});
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TBackUp::BitBtn1Click);
     connect(ui->BitBtn3, &QPushButton::clicked, this, &QDialog::close);
     FormCreate();
@@ -83,15 +82,7 @@ void TBackUp::FormCreate() {
 
 bool TBackUp::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->edPath) {
-        if (event->type() == QEvent::FocusOut) {
-            edPathExit();
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                focusNextControl(this);
-                return true;
-            }
-        }
+        if (event->type() == QEvent::FocusOut) edPathExit();
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -27,7 +27,7 @@ TCanShu::TCanShu(QWidget* parent)
     mapper->addMapping(ui->DBEdit7, Table1->fieldIndex(QStringLiteral("cs_bkpath")));
 
     ui->DBNavigator->setBeforePost([this](int row) { return Table1BeforePost(row); });
-    ui->DBNavigator->handleKeysOf(this);
+    ScreenKeys::install(this, ui->DBNavigator->keyTable());
     connect(ui->DBNavigator, &RecordBar::inserted, this, &TCanShu::Table1NewRecord);
     connect(ui->DBNavigator, &RecordBar::clicked, this, [this] { ui->DBEdit7->setFocus(); });
     connect(Table1, &QAbstractItemModel::modelReset, this, &TCanShu::offerInsertOnlyWhenEmpty);

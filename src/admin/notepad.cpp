@@ -19,6 +19,7 @@
 #include "data/libdm.h"
 #include "data/query.h"
 #include "ui_notepad.h"
+#include "widgets/screenkeys.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ TNotePad::TNotePad(QWidget* parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint |
                    Qt::WindowTitleHint);
+    ScreenKeys::install(this, {});
 
     // While browsing the edit group is disabled; the note stays easy to read.
     QPalette readable = ui->memText->palette();

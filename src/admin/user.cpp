@@ -18,12 +18,17 @@
 #include "data/transaction.h"
 #include "ui_user.h"
 #include "widgets/gbklimit.h"
+#include "widgets/passwordstars.h"
+#include "widgets/screenkeys.h"
 
 namespace {
 
 const QString kCaption = QStringLiteral("提示信息");
 const QString kSystem = QStringLiteral("system");
 const QString kEnterCode = QStringLiteral("请输入用户帐号!");
+const QString kLastAdministrator =
+    QStringLiteral("至少要保留一个可用的、有用户管理权限(9900)的用户，不能修改!");
+const int kUserManagement = 9900;
 
 QDate dateOf(const QVariant& value) {
     if (value.metaType().id() == QMetaType::QDate) return value.toDate();
@@ -105,7 +110,7 @@ bool userCodeInUse(const QString& userCode) {
 }
 
 bool isProtectedRight(const QString& userCode, int functionCode) {
-    return userCode.trimmed() == kSystem && functionCode == 9900;
+    return userCode.trimmed() == kSystem && functionCode == kUserManagement;
 }
 
 void grantFunction(const QString& userCode, int functionCode) {
@@ -118,6 +123,22 @@ void revokeFunction(const QString& userCode, int functionCode) {
     execSql({QStringLiteral("delete from lib_right "),
              QStringLiteral("where rg_code=") + sqlQuote(userCode) +
                  QStringLiteral(" and rg_menucode=") + QString::number(functionCode)});
+}
+
+bool isLastAdministrator(const QString& userCode) {
+    const auto enabledAdministrators = [](const QString& condition) {
+        Query qrTmp;
+        qrTmp.sql() << QStringLiteral("select count(*) as iNum from lib_user")
+                    << QStringLiteral("where us_sign='1' and us_code in (")
+                    << QStringLiteral("  select rg_code from lib_right where rg_menucode=") +
+                           QString::number(kUserManagement) + QStringLiteral(")")
+                    << QStringLiteral("  and ") + condition;
+        qrTmp.open();
+        return qrTmp.value(QStringLiteral("iNum")).toLongLong();
+    };
+    const QString quoted = sqlQuote(userCode);
+    return enabledAdministrators(QStringLiteral("us_code=") + quoted) > 0 &&
+           enabledAdministrators(QStringLiteral("us_code<>") + quoted) == 0;
 }
 
 void deleteAccount(const QString& userCode) {
@@ -165,7 +186,16 @@ TUser::TUser(QWidget* parent)
          QStringLiteral("取消当前所有改动"), QStringLiteral("刷新当前表数据")});
     ui->DBNavigator->setBeforePost([this](int row) { return tbUserBeforePost(row); });
     ui->DBNavigator->setDeleteHandler([this](int row) { DBNavigatorDelete(row); });
-    ui->DBNavigator->handleKeysOf(this);
+    KeyTable keys = ui->DBNavigator->keyTable();
+    // The code of a stored account cannot change: typing into it says so.
+    keys.accepts.insert(ui->Editus_code, [this](const QKeyEvent& key) {
+        if (!ui->Editus_code->isReadOnly() || key.text().isEmpty() || !key.text().at(0).isPrint())
+            return true;
+        Messages::info(kCaption, QStringLiteral("用户帐号不能修改!"));
+        return false;
+    });
+    ScreenKeys::install(this, keys);
+    showPasswordsAsStars(this);
     connect(ui->DBNavigator, &RecordBar::rowEntered, this, &TUser::tbUserAfterScroll);
     connect(ui->DBNavigator, &RecordBar::inserted, this, &TUser::tbUserAfterInsert);
     connect(ui->DBNavigator, &RecordBar::posted, this, &TUser::tbUserAfterPost);
@@ -251,12 +281,29 @@ bool TUser::tbUserBeforePost(int row) {
     }
     if (ui->DBNavigator->isInserting())
         tbUser->setValue(row, QStringLiteral("us_code"), ui->Editus_code->text().trimmed());
+    else
+        keepAdministratorEnabled(row);
     // The password box never shows the stored hash: what is typed there
     // replaces it, an untouched box keeps it.
     const QString typed = ui->Editus_pass->text();
     if (!typed.isEmpty() || row == ui->DBNavigator->insertedRow())
         tbUser->setValue(row, QStringLiteral("us_pass"), Passwords::hash(typed));
     return true;
+}
+
+// "system" and the last enabled administrator stay usable; the rest of the
+// row's changes are posted.
+void TUser::keepAdministratorEnabled(int row) {
+    if (tbUser->value(row, QStringLiteral("us_sign")).toString().trimmed() != QLatin1String("0"))
+        return;
+    const QString code = tbUser->value(row, QStringLiteral("us_code")).toString().trimmed();
+    bool last = false;
+    if (code != kSystem) guard([&] { last = isLastAdministrator(code); });
+    if (code != kSystem && !last) return;
+    Messages::info(kCaption,
+                   code == kSystem ? QStringLiteral("system用户不能停用!") : kLastAdministrator);
+    tbUser->setValue(row, QStringLiteral("us_sign"), QStringLiteral("1"));
+    ui->DBCheckBox1->setChecked(true);
 }
 
 void TUser::tbUserAfterPost() {
@@ -275,6 +322,12 @@ void TUser::DBNavigatorDelete(int row) {
     const QString code = tbUser->value(row, QStringLiteral("us_code")).toString().trimmed();
     if (code == kSystem) {
         Messages::info(kCaption, QStringLiteral("此用户不能删除！"));
+        return;
+    }
+    bool last = false;
+    if (!guard([&] { last = isLastAdministrator(code); })) return;
+    if (last) {
+        Messages::info(kCaption, kLastAdministrator);
         return;
     }
     if (!Messages::question(kCaption,
@@ -301,13 +354,6 @@ bool TUser::Editus_codeExit() {
 
 bool TUser::eventFilter(QObject* watched, QEvent* event) {
     if (watched != ui->Editus_code) return QDialog::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress && ui->Editus_code->isReadOnly()) {
-        const QString text = static_cast<QKeyEvent*>(event)->text();
-        if (!text.isEmpty() && text.at(0).isPrint()) {
-            Messages::info(kCaption, QStringLiteral("用户帐号不能修改!"));
-            return true;
-        }
-    }
     if (event->type() == QEvent::FocusOut && !ui->Editus_code->isReadOnly()) {
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
@@ -352,6 +398,10 @@ void TUser::dbgSelectDblClick(const QModelIndex& index) {
     }
     const QString description = tbRight->index(index.row(), 1).data().toString();
     guard([&] {
+        if (function == kUserManagement && isLastAdministrator(code)) {
+            Messages::info(kCaption, kLastAdministrator);
+            return;
+        }
         revokeFunction(code, function);
         ui->lstSelect->addItem(functionLine(function, description));
         refreshRights();

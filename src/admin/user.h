@@ -27,6 +27,10 @@ bool userCodeInUse(const QString& userCode);
 bool isProtectedRight(const QString& userCode, int functionCode);
 void grantFunction(const QString& userCode, int functionCode);
 void revokeFunction(const QString& userCode, int functionCode);
+// Whether the account is the only enabled one holding the right to manage
+// the accounts (9900): disabling it, revoking that right or deleting it would
+// lock every administrator out.
+bool isLastAdministrator(const QString& userCode);
 // The account and its rights, together or not at all.
 void deleteAccount(const QString& userCode);
 
@@ -53,6 +57,7 @@ private Q_SLOTS:
 
 private:
     bool tbUserBeforePost(int row);
+    void keepAdministratorEnabled(int row);
     void DBNavigatorDelete(int row);
     bool Editus_codeExit();
     void buildMissingFunctions();

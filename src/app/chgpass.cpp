@@ -1,12 +1,13 @@
 #include "app/chgpass.h"
 
 #include "app/account.h"
-#include "app/enterkey.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "ui_chgpass.h"
+#include "widgets/passwordstars.h"
+#include "widgets/screenkeys.h"
 
 TChgPass::TChgPass(QWidget* owner) : QDialog(owner), ui(new Ui::TChgPass) {
     ui->setupUi(this);
@@ -14,7 +15,8 @@ TChgPass::TChgPass(QWidget* owner) : QDialog(owner), ui(new Ui::TChgPass) {
     setFixedSize(size());
     connect(ui->btOk, &QPushButton::clicked, this, &TChgPass::btOkClick);
     connect(ui->btCancel, &QPushButton::clicked, this, &QDialog::reject);
-    moveFocusOnEnter(this);
+    ScreenKeys::install(this, {});
+    showPasswordsAsStars(this);
     applyInputMethodRuleToAll(this);
 }
 

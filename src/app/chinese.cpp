@@ -2,11 +2,11 @@
 
 #include <QFont>
 
-#include "app/enterkey.h"
 #include "core/globals.h"
 #include "core/inputmethod.h"
 #include "core/settingsstore.h"
 #include "ui_chinese.h"
+#include "widgets/screenkeys.h"
 
 TChinese::TChinese(QWidget* owner) : QDialog(owner), ui(new Ui::TChinese) {
     ui->setupUi(this);
@@ -20,7 +20,7 @@ TChinese::TChinese(QWidget* owner) : QDialog(owner), ui(new Ui::TChinese) {
     ui->cbDefInput->addItems(installedInputMethods());
     ui->cbDefInput->setCurrentText(globals().inputMethodName);
     connect(ui->bbtOk, &QPushButton::clicked, this, &TChinese::bbtOkClick);
-    moveFocusOnEnter(this);
+    ScreenKeys::install(this, {});
 }
 
 TChinese::~TChinese() {

@@ -4,12 +4,13 @@
 #include <QScreen>
 #include <tuple>
 
-#include "app/enterkey.h"
 #include "core/digitcodec.h"
 #include "core/messages.h"
 #include "core/settingsstore.h"
 #include "data/datasource.h"
 #include "ui_dbpara.h"
+#include "widgets/passwordstars.h"
+#include "widgets/screenkeys.h"
 
 namespace {
 
@@ -24,10 +25,23 @@ QString decodedSetting(const SettingsStore& store, const QString& name) {
     }
 }
 
+QString saveFailureMessage(const SettingsStore& store) {
+#ifdef Q_OS_WIN
+    Q_UNUSED(store);
+    return QStringLiteral(
+        "保存您配置的参数失败！在WinNT/2000/XP中只能Administrator用户才有权修改，请与系统管理员联"
+        "系！");
+#else
+    return QStringLiteral("保存您配置的参数失败！无法写入设置文件%1，请与系统管理员联系！")
+        .arg(store.location());
+#endif
+}
+
 }  // namespace
 
-TDbPara::TDbPara(QWidget* owner) : QDialog(owner), ui(new Ui::TDbPara) {
+TDbPara::TDbPara(QWidget* owner, Opening opening) : QDialog(owner), ui(new Ui::TDbPara) {
     ui->setupUi(this);
+    if (opening == Opening::OnRequest) ui->lbMessage1->setText(windowTitle());
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     ui->grbBox->hide();
@@ -47,7 +61,8 @@ TDbPara::TDbPara(QWidget* owner) : QDialog(owner), ui(new Ui::TDbPara) {
     connect(ui->btMod, &QPushButton::clicked, this, &TDbPara::btModClick);
     connect(ui->btOk, &QPushButton::clicked, this, &TDbPara::btOkClick);
     connect(ui->btExit, &QPushButton::clicked, this, &TDbPara::btExitClick);
-    moveFocusOnEnter(this);
+    ScreenKeys::install(this, {});
+    showPasswordsAsStars(this);
 }
 
 TDbPara::~TDbPara() {
@@ -79,11 +94,7 @@ void TDbPara::btOkClick() {
         SettingsStore().write({{QStringLiteral("ODBCNAME"), source.name},
                                {QStringLiteral("USERNAME"), EncodeDigits(user)},
                                {QStringLiteral("PASSWORD"), EncodeDigits(password)}});
-    if (!saved)
-        Messages::info(
-            QStringLiteral("提示信息"),
-            QStringLiteral("保存您配置的参数失败！在WinNT/2000/XP中只能Administrator用户才有"
-                           "权修改，请与系统管理员联系！"));
+    if (!saved) Messages::info(QStringLiteral("提示信息"), saveFailureMessage(SettingsStore()));
     close();
 }
 

@@ -12,7 +12,10 @@ class TDbPara;
 class TDbPara : public QDialog {
     Q_OBJECT
 public:
-    explicit TDbPara(QWidget* owner = nullptr);
+    // Why the window opens: after a failed connection it leads with the
+    // failure; asked for on the command line it does not.
+    enum class Opening { ConnectionFailed, OnRequest };
+    explicit TDbPara(QWidget* owner = nullptr, Opening opening = Opening::ConnectionFailed);
     ~TDbPara() override;
 
     Ui::TDbPara* ui;

@@ -1,13 +1,17 @@
 #include "app/launcher.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "app/helpwindow.h"
+#include "core/messages.h"
+#include "core/modal.h"
 #include "core/programfiles.h"
 
 QList<PlatformProgram> calculatorPrograms() {
@@ -30,17 +34,6 @@ QList<PlatformProgram> dateFormatPrograms() {
 #endif
 }
 
-QList<PlatformProgram> printerSettingsPrograms() {
-#ifdef Q_OS_WIN
-    return {{"RunDLL.exe", {"Shell32.DLL,Control_RunDLL"}}};
-#else
-    return {{"system-config-printer", {}},
-            {"gnome-control-center", {"printers"}},
-            {"kcmshell6", {"kcm_printer_manager"}},
-            {"kcmshell5", {"kcm_printer_manager"}}};
-#endif
-}
-
 bool startFirstAvailable(const QList<PlatformProgram>& programs) {
     for (const PlatformProgram& candidate : programs) {
         const QString path = QStandardPaths::findExecutable(candidate.program);
@@ -60,7 +53,20 @@ QString helpPagePath() {
     return QString();
 }
 
-void openHelpPage() {
+void openHelpPage(QWidget* owner) {
     const QString page = helpPagePath();
-    if (!page.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    if (page.isEmpty()) {
+        Messages::info(QStringLiteral("提示信息"),
+                       QStringLiteral("帮助文件Help/Index.htm不存在！"));
+        return;
+    }
+    THelpWindow help(page, owner);
+    Modal::show(help);
+}
+
+void openPrinterSetup(QWidget* owner) {
+    QPrinter printer;
+    QPageSetupDialog setup(&printer, owner);
+    setup.setWindowTitle(QStringLiteral("打印机设置"));
+    Modal::show(setup);
 }

@@ -10,11 +10,10 @@ struct PlatformProgram {
     QStringList arguments;
 };
 
-// The platform's calculator, date-format page and printer settings, in the
-// order they are looked for.
+// The platform's calculator and date-format page, in the order they are
+// looked for.
 QList<PlatformProgram> calculatorPrograms();
 QList<PlatformProgram> dateFormatPrograms();
-QList<PlatformProgram> printerSettingsPrograms();
 
 // Starts the first of the programs found in PATH, detached, and returns at
 // once; false when none is there or it does not start.
@@ -24,5 +23,8 @@ bool startFirstAvailable(const QList<PlatformProgram>& programs);
 // program's own files (beside it or in its share/lanyi-media). Empty when
 // none has it.
 QString helpPagePath();
-// Opens the help page with the program the desktop associates with it.
-void openHelpPage();
+class QWidget;
+// Opens the help page in the program's help window; says so when it is missing.
+void openHelpPage(QWidget* owner);
+// The platform's printer and page set-up dialog for the default printer.
+void openPrinterSetup(QWidget* owner);

@@ -1,12 +1,13 @@
 #include "app/login.h"
 
 #include "app/account.h"
-#include "app/enterkey.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "ui_login.h"
+#include "widgets/passwordstars.h"
+#include "widgets/screenkeys.h"
 
 namespace {
 const int kAllowedTries = 3;
@@ -36,7 +37,8 @@ TLogin::TLogin(QWidget* owner) : QDialog(owner), ui(new Ui::TLogin) {
     connect(ui->btOk, &QPushButton::clicked, this, &TLogin::btOkClick);
     connect(ui->btCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->btExit, &QPushButton::clicked, this, &TLogin::btExitClick);
-    moveFocusOnEnter(this);
+    ScreenKeys::install(this, {});
+    showPasswordsAsStars(this);
     applyInputMethodRuleToAll(this);
 }
 
@@ -60,10 +62,13 @@ void TLogin::btOkClick() {
             reject();
             return;
         }
-        if (check.outcome == LoginOutcome::WrongPassword)
+        // A wrong password is selected, so typing again replaces it.
+        if (check.outcome == LoginOutcome::WrongPassword) {
             ui->edPass->setFocus();
-        else
+            ui->edPass->selectAll();
+        } else {
             ui->edCode->setFocus();
+        }
     });
 }
 

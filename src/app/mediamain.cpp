@@ -68,6 +68,7 @@ TMediaMain::TMediaMain(QWidget* parent) : QMainWindow(parent) {
     const bool prepared = guard([] {
         globals().backupFolder = ensureParametersRow();
         ensureSystemAccount();
+        ensureSearchIndexes();
     });
     if (prepared)
         guard([this] { loginCommand(); });
@@ -242,7 +243,7 @@ void TMediaMain::connectCommands() {
     on("x_passwd", [this] { openChangePassword(); });
     on("x_chinese", [this] { openInputMethodChoice(); });
     on("s_datetime", [] { startFirstAvailable(dateFormatPrograms()); });
-    on("s_printer", [] { startFirstAvailable(printerSettingsPrograms()); });
+    on("s_printer", [this] { openPrinterSetup(this); });
     on("s_jsq", calculator);
     on("tbtCal", calculator);
     on("x_quit", [this] { close(); });
@@ -269,7 +270,7 @@ void TMediaMain::connectCommands() {
     on("N15", cards);
     on("w_yonghu", users);
     on("tbtUser", users);
-    on("h_help", [] { openHelpPage(); });
+    on("h_help", [this] { openHelpPage(this); });
     on("h_about", about);
     on("tbtAbout", about);
 }

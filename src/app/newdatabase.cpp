@@ -7,7 +7,9 @@
 #include "core/messages.h"
 #include "core/settingsstore.h"
 #include "data/datasource.h"
+#include "data/libdm.h"
 #include "data/passwords.h"
+#include "data/query.h"
 #include "data/table.h"
 #include "data/transaction.h"
 
@@ -54,4 +56,12 @@ void ensureSystemAccount() {
                     {QStringLiteral("rg_menucode"), 9900}});
     tbRight.post();
     transaction.commit();
+}
+
+void ensureSearchIndexes() {
+    if (TLibDM::dialect().kind() == Dialect::Kind::TransactSql) return;
+    for (const char* column : {"bm_bookno", "bm_bookid"})
+        execSql({QStringLiteral("create index if not exists IX_lib_bianma_%1_upper")
+                     .arg(QLatin1String(column).mid(3)),
+                 QStringLiteral("on lib_bianma (upper(%1))").arg(QLatin1String(column))});
 }

@@ -19,3 +19,8 @@ QString ensureParametersRow();
 // Creates the account "system" with its one right 9900 when there is no such
 // account; an existing account is left as it is. Throws DbError.
 void ensureSystemAccount();
+
+// Databases made before the case-insensitive search get the indexes on the
+// upper-cased call and standard numbers it uses (embedded and PostgreSQL;
+// a server reached through ODBC compares by its own collation). Throws DbError.
+void ensureSearchIndexes();

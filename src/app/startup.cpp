@@ -13,6 +13,7 @@
 #include "core/flash.h"
 #include "core/globals.h"
 #include "core/log.h"
+#include "core/qtchinese.h"
 #include "data/libdm.h"
 
 namespace {
@@ -47,7 +48,9 @@ StartedProgram startProgram(bool connectionSettingsOnly) {
         started.window = std::make_unique<TMediaMain>();
     } else {
         started.dataModule.reset();
-        started.window = std::make_unique<TDbPara>();
+        started.window = std::make_unique<TDbPara>(
+            nullptr, connectionSettingsOnly ? TDbPara::Opening::OnRequest
+                                            : TDbPara::Opening::ConnectionFailed);
     }
     return started;
 }
@@ -58,6 +61,7 @@ void prepareApplication() {
     // No display name: desktop platforms append it to every window and message caption,
     // and the captions are the screens' own. The title leads the main window's caption.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/program.png")));
+    installQtChinese();
 }
 
 int runProgram(int argc, char* argv[]) {

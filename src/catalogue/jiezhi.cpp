@@ -95,7 +95,7 @@ TJieZhi::TJieZhi(QWidget* parent)
 
     ui->DBNavigator->setBeforePost([this](int row) { return tbJieZhiBeforePost(row); });
     ui->DBNavigator->setDeleteHandler([this](int row) { DBNavigatorDelete(row); });
-    ui->DBNavigator->handleKeysOf(this);
+    ScreenKeys::install(this, ui->DBNavigator->keyTable());
     connect(ui->DBNavigator, &RecordBar::clicked, this, [this](RecordBar::Button button) {
         if (button == RecordBar::Edit) ui->DBGrid1->edit(ui->DBGrid1->currentIndex());
     });

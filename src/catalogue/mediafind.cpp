@@ -1,5 +1,6 @@
 #include "catalogue/mediafind.h"
 
+#include "catalogue/searchcondition.h"
 #include "data/query.h"
 
 SqlText itemListSql(const QString& conditionLine) {
@@ -36,13 +37,14 @@ ListPlan planListReload(ListReload cause, const QString& remembered, const QStri
 QString fastCondition(FastField field, const QString& text) {
     switch (field) {
         case FastField::CallNumber:
-            return QStringLiteral("bm_bookno=") + sqlQuote(text);
+            return SearchCondition::textComparison(QStringLiteral("bm_bookno"), QStringLiteral("="),
+                                                   text);
         case FastField::Title:
-            return QStringLiteral("bm_name like '%") + sqlEscape(text) + QStringLiteral("%'");
+            return SearchCondition::containsCondition(QStringLiteral("bm_name"), text);
         case FastField::ProgrammeTitle:
-            return QStringLiteral(
-                       "(bm_code in (select jm_code from lib_jiemu where jm_title like '%") +
-                   sqlEscape(text) + QStringLiteral("%'))");
+            return QStringLiteral("(bm_code in (select jm_code from lib_jiemu where ") +
+                   SearchCondition::containsCondition(QStringLiteral("jm_title"), text) +
+                   QStringLiteral("))");
     }
     return QString();
 }
@@ -75,7 +77,7 @@ qlonglong countDuplicates(const QString& column, const QString& value) {
 }
 
 QString duplicateCondition(const QString& column, const QString& value) {
-    return column + QLatin1Char('=') + sqlQuote(value);
+    return SearchCondition::textComparison(column, QStringLiteral("="), value);
 }
 
 QVector<QueryField> catalogueQueryFields() {

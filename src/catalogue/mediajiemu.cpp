@@ -23,7 +23,7 @@
 #include "data/transaction.h"
 #include "ui_mediajiemu.h"
 #include "widgets/gbklimit.h"
-#include "widgets/keymoves.h"
+#include "widgets/screenkeys.h"
 
 using namespace JieMuRules;
 
@@ -71,11 +71,7 @@ TMediaJieMu::TMediaJieMu(QWidget* owner) : QDialog(owner), ui(std::make_unique<U
     connect(ui->dbgList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TMediaJieMu::qrListAfterScroll);
 
-    // The screen sees every key before its controls do. The filter sits on the
-    // controls that take the focus only, so a key passed on to a container is
-    // seen once.
-    for (QWidget* child : findChildren<QWidget*>())
-        if (child->focusPolicy() != Qt::NoFocus) child->installEventFilter(this);
+    ScreenKeys::install(this, keyTable());
 
     FormCreate();
     applyInputMethodRuleToAll(this);
@@ -352,55 +348,37 @@ void TMediaJieMu::btExitClick() {
     close();
 }
 
-bool TMediaJieMu::keyReleased(int key) {
+KeyTable TMediaJieMu::keyTable() {
+    KeyTable keys;
+    for (const int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F9})
+        keys.onRelease.insert(key, [this, key] { keyReleased(key); });
+    const auto digitsOnly = [](const QKeyEvent& key) {
+        return numberFieldAccepts(key.key(), key.text());
+    };
+    keys.accepts.insert(ui->jm_long, digitsOnly);
+    keys.accepts.insert(ui->jm_order, digitsOnly);
+    keys.apostropheAsDoubleQuote = true;
+    return keys;
+}
+
+void TMediaJieMu::keyReleased(int key) {
     switch (commandForKey(key, readOnly_, ui->btCopy->isVisibleTo(this))) {
         case KeyCommand::Add:
             btAddClick();
-            return true;
+            break;
         case KeyCommand::Save:
             btOkClick();
-            return true;
+            break;
         case KeyCommand::Cancel:
             btCancelClick();
-            return true;
+            break;
         case KeyCommand::Copy:
             btCopyClick();
-            return true;
+            break;
         case KeyCommand::Exit:
             btExitClick();
-            return true;
+            break;
         case KeyCommand::None:
-            return false;
+            break;
     }
-    return false;
-}
-
-bool TMediaJieMu::keyPressed(QObject* watched, QKeyEvent* key) {
-    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        if (watched == ui->dbgList) {
-            moveToNextGridColumn(ui->dbgList);
-            return true;
-        }
-        // The focus moves on; the control still gets the key.
-        focusNextControl(this);
-    }
-    if (typeApostropheAsDoubleQuote(watched, key)) return true;
-    if ((watched == ui->jm_long || watched == ui->jm_order) &&
-        !numberFieldAccepts(key->key(), key->text()))
-        return true;
-    return false;
-}
-
-void TMediaJieMu::keyReleaseEvent(QKeyEvent* event) {
-    if (event->isAutoRepeat() || !keyReleased(event->key())) QDialog::keyReleaseEvent(event);
-}
-
-bool TMediaJieMu::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() && keyReleased(key->key())) return true;
-    } else if (event->type() == QEvent::KeyPress) {
-        if (keyPressed(watched, static_cast<QKeyEvent*>(event))) return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "catalogue/jiemurules.h"
+#include "widgets/screenkeys.h"
 
-class QKeyEvent;
 class QSqlQueryModel;
 
 namespace Ui {
@@ -21,10 +21,6 @@ class TMediaJieMu : public QDialog {
 public:
     explicit TMediaJieMu(QWidget* owner = nullptr);
     ~TMediaJieMu() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private Q_SLOTS:
     void btAddClick();
@@ -55,8 +51,8 @@ private:
     void closeEdit();
     bool insertForExistingItem(const SqlText& statement);
     void applyAvailability();
-    bool keyReleased(int key);
-    bool keyPressed(QObject* watched, QKeyEvent* key);
+    KeyTable keyTable();
+    void keyReleased(int key);
 
     std::unique_ptr<Ui::TMediaJieMu> ui;
     QSqlQueryModel* qrList = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QScreen>
@@ -29,21 +28,12 @@
 #include "data/transaction.h"
 #include "ui_mediaman.h"
 #include "widgets/gbklimit.h"
-#include "widgets/keymoves.h"
+#include "widgets/screenkeys.h"
 #include "widgets/uppercasevalidator.h"
 
 namespace {
 
 const QString kPrompt = QStringLiteral("提示信息");
-
-// The screen acts on these when they are released; their plain presses never
-// reach a control (F4 would open the media type list instead of cancelling).
-// With a modifier they pass, so the system's Alt+F4 still closes the window.
-bool isScreenFunctionKey(int key) {
-    static const QList<int> keys{Qt::Key_F2, Qt::Key_F3, Qt::Key_F4,
-                                 Qt::Key_F6, Qt::Key_F7, Qt::Key_F8};
-    return keys.contains(key);
-}
 
 bool isWindowFocusChange(const QEvent* event) {
     const auto reason = static_cast<const QFocusEvent*>(event)->reason();
@@ -107,9 +97,11 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     connect(ui->dbgList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { qrMainAfterScroll(current.row()); });
 
-    // The screen sees every key before its controls do.
-    installEventFilter(this);
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    // The duplicate checks and the fast search box follow the focus.
+    for (QWidget* field : {static_cast<QWidget*>(ui->bm_bookid), static_cast<QWidget*>(ui->bm_name),
+                           static_cast<QWidget*>(ui->edInput)})
+        field->installEventFilter(this);
+    ScreenKeys::install(this, keyTable());
 
     FormCreate();
     applyInputMethodRuleToAll(this);
@@ -205,7 +197,9 @@ void TMediaMan::FillAllValue(const QString& codeText) {
     QStringList entries;
     for (int i = 0; i < ui->bm_jiezhi->count(); ++i) entries << ui->bm_jiezhi->itemText(i);
     const int entry = mediaTypeIndex(entries, item.typeCode);
-    if (entry >= 0) ui->bm_jiezhi->setCurrentIndex(entry);
+    // An item whose type is gone shows no type, never the previous item's.
+    ui->bm_jiezhi->setCurrentIndex(entry);
+    if (entry < 0) ui->bm_jiezhi->setEditText(QString());
     ui->ls_optusr->setText(item.cataloguer);
     ui->ls_optdate->setText(item.catalogued);
     shownState_ = item.state;
@@ -353,13 +347,20 @@ void TMediaMan::save() {
         Messages::info(kPrompt, QStringLiteral("您输入的数量为[") + ui->bm_number->text() +
                                     QStringLiteral("]，请检查校对。"));
     if (!ui->bm_jiezhi->currentText().contains(QLatin1Char(':'))) {
-        Messages::info(kPrompt, QStringLiteral("请选请选择媒体类型"));
+        Messages::info(kPrompt, QString::fromUtf8(kNoMediaType));
         ui->bm_jiezhi->setFocus();
         return;
     }
     // Every value is checked before the edit is left, so a refused value
     // keeps the edit open and sends nothing.
     const MediaValues values = mediaValues(typedRecord());
+    if (!mediaTypeExists(values.jiezhi)) {
+        Messages::info(kPrompt, QStringLiteral("媒体类型[%1]不存在，%2")
+                                    .arg(ui->bm_jiezhi->currentText().trimmed(),
+                                         QString::fromUtf8(kNoMediaType)));
+        ui->bm_jiezhi->setFocus();
+        return;
+    }
     const EditMode editing = mode_;
     const bool adding = adding_;
     const int row = currentRow();
@@ -615,30 +616,23 @@ void TMediaMan::checkDuplicate(const QString& column, const QString& value) {
     reloadList(ListReload::Duplicate, duplicateCondition(column, value));
 }
 
-bool TMediaMan::handleKeyPress(QObject* watched, QKeyEvent* key) {
-    if (key->key() == Qt::Key_Escape) return true;  // the screen closes only on purpose
-    if (isScreenFunctionKey(key->key()) && key->modifiers() == Qt::NoModifier) return true;
-    if (typeApostropheAsDoubleQuote(watched, key)) return true;
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
-    if (watched == ui->bm_summaary) return false;  // a new line in the summary
-    if (watched == ui->dbgList || watched == ui->DBGrid1) {
-        moveToNextGridColumn(static_cast<QTableView*>(watched));
-        return true;
-    }
-    if (watched == ui->edInput) {
-        ui->btFastSelect->setFocus();
-        return true;
-    }
-    if (qobject_cast<QPushButton*>(watched) || watched == this) return false;
-    focusNextControl(this);
-    return true;
+KeyTable TMediaMan::keyTable() {
+    KeyTable keys;
+    for (const int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
+        keys.onRelease.insert(key, [this, key] { functionKeyReleased(key); });
+    keys.swallowed.insert(Qt::Key_Escape);  // the screen closes only on purpose
+    keys.enter.insert(ui->edInput, [this] { ui->btFastSelect->setFocus(); });
+    // A picked type is complete; what is typed next belongs to the next field.
+    keys.pickThenMoveOn << ui->bm_jiezhi;
+    keys.apostropheAsDoubleQuote = true;
+    return keys;
 }
 
-void TMediaMan::handleKeyRelease(QKeyEvent* key) {
+void TMediaMan::functionKeyReleased(int key) {
     const KeyState state{readOnly_, ui->gpbView->isEnabled(),
                          !ui->btCopy->isHidden() && ui->btCopy->isEnabled(),
                          ui->btManList->isEnabled()};
-    switch (functionKeyCommand(key->key(), state)) {
+    switch (functionKeyCommand(key, state)) {
         case KeyCommand::ToggleDuplicateCheck:
             ui->ckbMore->toggle();
             ui->bm_bookid->setFocus();
@@ -664,8 +658,6 @@ void TMediaMan::handleKeyRelease(QKeyEvent* key) {
 }
 
 bool TMediaMan::eventFilter(QObject* watched, QEvent* event) {
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this) return QDialog::eventFilter(watched, event);
     switch (event->type()) {
         case QEvent::FocusIn:
             if (switching_ || isWindowFocusChange(event)) break;
@@ -678,14 +670,6 @@ bool TMediaMan::eventFilter(QObject* watched, QEvent* event) {
             if (watched == ui->bm_bookid) guard([this] { bm_bookidExit(); });
             if (watched == ui->bm_name) guard([this] { bm_nameExit(); });
             break;
-        case QEvent::KeyPress:
-            return handleKeyPress(watched, static_cast<QKeyEvent*>(event));
-        case QEvent::KeyRelease: {
-            auto* key = static_cast<QKeyEvent*>(event);
-            if (!isScreenFunctionKey(key->key())) break;
-            if (!key->isAutoRepeat()) handleKeyRelease(key);
-            return true;
-        }
         default:
             break;
     }

@@ -8,6 +8,7 @@
 #include "catalogue/mediafind.h"
 #include "catalogue/mediamode.h"
 #include "catalogue/mediarecord.h"
+#include "widgets/screenkeys.h"
 
 class ItemListModel;
 class QSqlQueryModel;
@@ -97,8 +98,8 @@ private:
     FastField fastField() const;
     bool paperNotice();
     void handOverList();
-    bool handleKeyPress(QObject* watched, QKeyEvent* key);
-    void handleKeyRelease(QKeyEvent* key);
+    KeyTable keyTable();
+    void functionKeyReleased(int key);
 
     std::unique_ptr<Ui::TMediaMan> ui;
     ItemListModel* qrMain_ = nullptr;

@@ -30,6 +30,20 @@ QString mediaTypeEntry(const QVariant& id, const QString& typeName) {
     return QString::number(id.toLongLong()) + QLatin1Char(':') + typeName.trimmed();
 }
 
+SqlText mediaTypeCountSql(const QString& jiezhiValue) {
+    return {QStringLiteral("select count(*) as iNum from lib_jiezhilx"),
+            QStringLiteral("where jz_id=") + jiezhiValue};
+}
+
+bool mediaTypeExists(const QString& jiezhiValue) {
+    Query q;
+    q.setSql(mediaTypeCountSql(jiezhiValue));
+    q.open();
+    const bool found = q.value(QStringLiteral("iNum")).toLongLong() > 0;
+    q.close();
+    return found;
+}
+
 QString mediaTypeCode(const QString& comboText) {
     return comboText.section(QLatin1Char(':'), 0, 0).trimmed();
 }

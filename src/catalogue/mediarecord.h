@@ -57,6 +57,10 @@ QString mediaTypeEntry(const QVariant& id, const QString& typeName);
 QString mediaTypeCode(const QString& comboText);
 int mediaTypeIndex(const QStringList& entries, const QVariant& code);
 inline constexpr char kNoMediaType[] = "请选择媒体类型";
+// Whether lib_jiezhilx holds the type whose code value (as mediaValues
+// writes it) an item is about to be saved with.
+SqlText mediaTypeCountSql(const QString& jiezhiValue);
+bool mediaTypeExists(const QString& jiezhiValue);
 
 // The media type entries in jz_id order. Throws DbError.
 QStringList readMediaTypeEntries();

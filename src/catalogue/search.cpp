@@ -1,7 +1,6 @@
 #include "catalogue/search.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QScreen>
 #include <QSignalBlocker>
 
@@ -13,6 +12,7 @@
 #include "core/messages.h"
 #include "data/query.h"
 #include "ui_search.h"
+#include "widgets/screenkeys.h"
 
 using namespace SearchCondition;
 
@@ -38,11 +38,7 @@ TSearch::TSearch(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::TSear
     connect(ui->bbtOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->bbtExit, &QPushButton::clicked, this, &TSearch::bbtExitClick);
 
-    // The dialog sees every key before its controls do. The filter sits on the
-    // controls that take the focus only, so a key passed on to a container is
-    // seen once.
-    for (QWidget* child : findChildren<QWidget*>())
-        if (child->focusPolicy() != Qt::NoFocus) child->installEventFilter(this);
+    ScreenKeys::install(this, keyTable());
     applyInputMethodRuleToAll(this);
 }
 
@@ -173,71 +169,27 @@ void TSearch::focusOn(Focus focus) {
     }
 }
 
-QWidget* TSearch::controlOf(QObject* watched) const {
-    const QList<QWidget*> controls = {ui->cbAndOr,  ui->cbField, ui->cbOperate,
-                                      ui->edtValue, ui->dtpDate, ui->cbList};
-    for (QObject* at = watched; at && at != this; at = at->parent())
-        for (QWidget* control : controls)
-            if (at == control) return control;
-    return nullptr;
-}
-
-bool TSearch::keyReleased(int key) {
-    switch (key) {
-        case Qt::Key_F2:
-            btAppendClick();
-            return true;
-        case Qt::Key_F3:
-            ui->bbtOk->click();
-            return true;
-        case Qt::Key_F5:
-            bbtRefreshClick();
-            return true;
-        case Qt::Key_F6:
-            if (ui->cbAndOr->isVisibleTo(this)) ui->cbAndOr->setFocus();
-            return true;
-        case Qt::Key_F7:
-            ui->cbField->setFocus();
-            return true;
-        case Qt::Key_F8:
-            ui->cbOperate->setFocus();
-            return true;
-        case Qt::Key_F9:
-            shownValueControl()->setFocus();
-            return true;
-        default:
-            return false;
-    }
-}
-
-bool TSearch::enterPressed(QWidget* control) {
-    if (control == ui->cbAndOr)
-        ui->cbField->setFocus();
-    else if (control == ui->cbField)
-        ui->cbOperate->setFocus();
-    else if (control == ui->cbOperate)
-        shownValueControl()->setFocus();
-    else if (control == ui->edtValue)
-        btAppendClick();
-    else if (control == ui->dtpDate || control == ui->cbList)
-        ui->btAppend->setFocus();
-    else
-        return false;
-    return true;
-}
-
-void TSearch::keyReleaseEvent(QKeyEvent* event) {
-    if (event->isAutoRepeat() || !keyReleased(event->key())) QDialog::keyReleaseEvent(event);
-}
-
-bool TSearch::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->isAutoRepeat() && keyReleased(key->key())) return true;
-    } else if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            return enterPressed(controlOf(watched));
-    }
-    return QDialog::eventFilter(watched, event);
+KeyTable TSearch::keyTable() {
+    KeyTable keys;
+    keys.onRelease = {
+        {Qt::Key_F2, [this] { btAppendClick(); }},
+        {Qt::Key_F3, [this] { ui->bbtOk->click(); }},
+        {Qt::Key_F5, [this] { bbtRefreshClick(); }},
+        {Qt::Key_F6,
+         [this] {
+             if (ui->cbAndOr->isVisibleTo(this)) ui->cbAndOr->setFocus();
+         }},
+        {Qt::Key_F7, [this] { ui->cbField->setFocus(); }},
+        {Qt::Key_F8, [this] { ui->cbOperate->setFocus(); }},
+        {Qt::Key_F9, [this] { shownValueControl()->setFocus(); }},
+    };
+    keys.enter = {
+        {ui->cbAndOr, [this] { ui->cbField->setFocus(); }},
+        {ui->cbField, [this] { ui->cbOperate->setFocus(); }},
+        {ui->cbOperate, [this] { shownValueControl()->setFocus(); }},
+        {ui->edtValue, [this] { btAppendClick(); }},
+        {ui->dtpDate, [this] { ui->btAppend->setFocus(); }},
+        {ui->cbList, [this] { ui->btAppend->setFocus(); }},
+    };
+    return keys;
 }

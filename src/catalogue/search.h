@@ -5,8 +5,7 @@
 #include <memory>
 
 #include "catalogue/searchcondition.h"
-
-class QKeyEvent;
+#include "widgets/screenkeys.h"
 
 namespace Ui {
 class TSearch;
@@ -26,8 +25,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
 
 private Q_SLOTS:
     void cbFieldChange();
@@ -39,10 +36,8 @@ private:
     void FormShow();
     void fillLookupList(const QString& source);
     QWidget* shownValueControl() const;
-    QWidget* controlOf(QObject* watched) const;
     void focusOn(SearchCondition::Focus focus);
-    bool keyReleased(int key);
-    bool enterPressed(QWidget* control);
+    KeyTable keyTable();
 
     std::unique_ptr<Ui::TSearch> ui;
     QVector<QueryField> fields_;

@@ -45,6 +45,31 @@ Appended refuse(const QString& message, Focus focus) {
 
 }  // namespace
 
+bool comparesWithoutCase(const QString& column) {
+    return column == QLatin1String("bm_bookno") || column == QLatin1String("bm_bookid");
+}
+
+QString textComparison(const QString& column, const QString& sqlOperator, const QString& value) {
+    if (!comparesWithoutCase(column)) return column + sqlOperator + sqlQuote(value);
+    return QStringLiteral("upper(") + column + QLatin1Char(')') + sqlOperator +
+           QStringLiteral("upper(") + sqlQuote(value) + QLatin1Char(')');
+}
+
+QString likeEscape(const QString& value) {
+    const QChar escape = QLatin1Char(kLikeEscape);
+    QString pattern;
+    for (const QChar c : sqlEscape(value)) {
+        if (c == escape || c == QLatin1Char('%') || c == QLatin1Char('_')) pattern += escape;
+        pattern += c;
+    }
+    return pattern;
+}
+
+QString containsCondition(const QString& column, const QString& value) {
+    return column + QStringLiteral(" like '%") + likeEscape(value) + QStringLiteral("%' escape '") +
+           QLatin1Char(kLikeEscape) + QLatin1Char('\'');
+}
+
 QVector<QueryField> offeredFields(const QVector<QueryField>& fields) {
     QVector<QueryField> offered;
     for (const QueryField& field : fields) {
@@ -152,10 +177,9 @@ Appended append(const Choice& choice, const QVector<QueryField>& fields) {
         }
         default:
             if (caption == kContains)
-                added.piece = field.column + QStringLiteral(" like '%") +
-                              sqlEscape(choice.editText) + QStringLiteral("%' ");
+                added.piece = containsCondition(field.column, choice.editText) + QLatin1Char(' ');
             else
-                added.piece = field.column + op + sqlQuote(choice.editText) + QLatin1Char(' ');
+                added.piece = textComparison(field.column, op, choice.editText) + QLatin1Char(' ');
             value = QStringLiteral(" \"") + choice.editText + QLatin1Char('"');
             break;
     }

@@ -12,6 +12,23 @@
 // one comparison adds.
 namespace SearchCondition {
 
+// Call numbers and standard numbers are kept in capitals by the editor but
+// may be stored otherwise (imported, typed before): they compare without
+// regard to letter case, on every backend, through the indexes on
+// upper(column).
+bool comparesWithoutCase(const QString& column);
+// "column op 'value'", the value quoted; both sides upper-cased for the
+// columns above.
+QString textComparison(const QString& column, const QString& sqlOperator, const QString& value);
+
+// The escape character of every like pattern the screens build.
+inline constexpr char kLikeEscape = '!';
+// The typed text as the middle of a like pattern: quotes doubled, and "%",
+// "_" and the escape character standing for themselves.
+QString likeEscape(const QString& value);
+// "column like '%value%' escape '!'": the typed text anywhere in the column.
+QString containsCondition(const QString& column, const QString& value);
+
 // The most searchable fields a caller may offer (one more entry ends the list).
 inline constexpr int kMaxFields = 20;
 

@@ -1,6 +1,7 @@
 #include "core/guard.h"
 
 #include "core/dberror.h"
+#include "core/dbfailure.h"
 #include "core/log.h"
 #include "core/messages.h"
 
@@ -10,7 +11,7 @@ bool guard(const std::function<void()>& command) {
         return true;
     } catch (const DbError& e) {
         qCWarning(lcDb).noquote() << "command ended by a database error:" << e.text();
-        Messages::showError(e.text());
+        Messages::showError(dbFailureText(e.text(), e.nativeCode()));
     } catch (const InputError& e) {
         Messages::showError(e.text());
     } catch (const std::exception& e) {

@@ -1,17 +1,18 @@
 #include "reports/prtbookcard.h"
 
-#include <QKeyEvent>
-
 #include "core/guard.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "reports/cardreport.h"
 #include "ui_prtbookcard.h"
-#include "widgets/keymoves.h"
+#include "widgets/screenkeys.h"
 
 TPrtBookCard::TPrtBookCard(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TPrtBookCard>()) {
     ui->setupUi(this);
+    KeyTable keys;
+    ui->selectList->addKeys(keys);
+    ScreenKeys::install(this, keys);
     ui->selectList->setKind(ItemSelection::Kind::Cards);
     ui->selectList->setOutputButtons({ui->bbtView, ui->bbtPrint});
     connect(ui->bbtView, &QPushButton::clicked, this, &TPrtBookCard::bbtViewClick);
@@ -46,12 +47,4 @@ void TPrtBookCard::output(bool direct) {
         else
             ReportOutput::preview(this, job);
     });
-}
-
-void TPrtBookCard::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextControl(this);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

@@ -21,7 +21,6 @@ private:
     void bbtPrintClick();
     void output(bool direct);
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
     std::unique_ptr<Ui::TPrtBookCard> ui;
 };

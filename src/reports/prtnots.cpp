@@ -1,13 +1,11 @@
 #include "reports/prtnots.h"
 
-#include <QKeyEvent>
-
 #include "core/guard.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
 #include "reports/labelreport.h"
 #include "ui_prtnots.h"
-#include "widgets/keymoves.h"
+#include "widgets/screenkeys.h"
 
 namespace {
 const QString kCaption = QStringLiteral("提示信息");
@@ -15,6 +13,9 @@ const QString kCaption = QStringLiteral("提示信息");
 
 TPrtNoTS::TPrtNoTS(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TPrtNoTS>()) {
     ui->setupUi(this);
+    KeyTable keys;
+    ui->selectList->addKeys(keys);
+    ScreenKeys::install(this, keys);
     ui->selectList->setKind(ItemSelection::Kind::Labels);
     ui->selectList->setOutputButtons({ui->bbtView, ui->bbtPrint});
     const PrintOffset offset = readPrintOffset();
@@ -52,12 +53,4 @@ void TPrtNoTS::output(bool direct) {
         else
             ReportOutput::preview(this, job);
     });
-}
-
-void TPrtNoTS::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextControl(this);
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

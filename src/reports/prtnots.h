@@ -21,7 +21,6 @@ private:
     void bbtPrintClick();
     // The notice, the print offset kept, the grid written: the report to show.
     void output(bool direct);
-    void keyPressEvent(QKeyEvent* event) override;
 
     std::unique_ptr<Ui::TPrtNoTS> ui;
 };

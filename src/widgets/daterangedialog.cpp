@@ -19,6 +19,7 @@
 #include "core/guard.h"
 #include "core/messages.h"
 #include "data/query.h"
+#include "widgets/screenkeys.h"
 
 namespace {
 // Shows the wait notice at once and hides it however the work ends.
@@ -39,6 +40,7 @@ TDateRangeDialog::TDateRangeDialog(const QString& caption, const QString& printC
                                    QWidget* parent)
     : QDialog(parent), qrMain(new QSqlQueryModel(this)) {
     setWindowTitle(caption);
+    ScreenKeys::install(this, {});
 
     GroupBox1 = new QGroupBox(QStringLiteral("编目日期"), this);
     rdbToday = new QRadioButton(QStringLiteral("当日"), GroupBox1);

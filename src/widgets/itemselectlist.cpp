@@ -2,13 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QKeyEvent>
 #include <QStyle>
 
 #include "core/clock.h"
 #include "core/guard.h"
 #include "ui_itemselectlist.h"
-#include "widgets/keymoves.h"
 #include "widgets/uppercasevalidator.h"
 
 using ItemSelection::ListOperation;
@@ -22,7 +20,6 @@ ItemSelectList::ItemSelectList(QWidget* parent)
     ui->pbProcess->setRange(0, 100);
     ui->pbProcess->hide();
     ui->edNoTS->setValidator(new UpperCaseValidator(ui->edNoTS));
-    ui->edNoTS->installEventFilter(this);
     // Entries are columns of fixed byte widths, so they line up only in a
     // font whose Chinese characters are twice as wide as its Latin ones.
     QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -192,13 +189,8 @@ void ItemSelectList::setOutputEnabled() {
         if (button) button->setEnabled(true);
 }
 
-bool ItemSelectList::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ui->edNoTS && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (!ui->edNoTS->text().trimmed().isEmpty()) btWhereClick();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+void ItemSelectList::addKeys(KeyTable& keys) {
+    keys.enter.insert(ui->edNoTS, [this] {
+        if (!ui->edNoTS->text().trimmed().isEmpty()) btWhereClick();
+    });
 }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "widgets/itemselection.h"
+#include "widgets/screenkeys.h"
 
 class QListWidget;
 
@@ -21,6 +22,9 @@ class ItemSelectList;
 class ItemSelectList : public QWidget {
     Q_OBJECT
 public:
+    // The list's own keys in its screen's key table: Enter in the number box
+    // looks the numbers up.
+    void addKeys(KeyTable& keys);
     explicit ItemSelectList(QWidget* parent = nullptr);
     ~ItemSelectList() override;
 
@@ -45,7 +49,6 @@ private:
     void btClearClick();
     void btSelectClick();
     void listOperation(ItemSelection::ListOperation operation);
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
     ItemSelection::Selection selection() const;
     void setListButtonsEnabled(bool enabled);

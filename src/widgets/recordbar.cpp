@@ -5,7 +5,6 @@
 #include <QDataWidgetMapper>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaEnum>
 #include <QScopedValueRollback>
@@ -17,7 +16,6 @@
 #include "core/dberror.h"
 #include "core/guard.h"
 #include "data/table.h"
-#include "widgets/keymoves.h"
 
 std::optional<RecordBar::Button> recordBarKey(int key) {
     switch (key) {
@@ -347,31 +345,9 @@ void RecordBar::updateButtons() {
     buttons_[Refresh]->setEnabled(bound);
 }
 
-void RecordBar::handleKeysOf(QWidget* screen) {
-    screen_ = screen;
-    qApp->installEventFilter(this);
-}
-
-bool RecordBar::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-    if (!screen_ || !watched->isWidgetType()) return false;
-    auto* widget = static_cast<QWidget*>(watched);
-    if (widget->window() != screen_) return false;
-    return previewKey(widget, static_cast<QKeyEvent*>(event));
-}
-
-bool RecordBar::previewKey(QWidget* target, QKeyEvent* event) {
-    if (const auto button = recordBarKey(event->key())) {
-        // The press does nothing else (no cell editor, no drop-down); the release acts.
-        if (event->type() == QEvent::KeyRelease && !event->isAutoRepeat()) click(*button);
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress) return false;
-    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) return false;
-    if (QTableView* grid = gridOf(target)) {
-        moveToNextGridColumn(grid);
-        return true;
-    }
-    focusNextControl(target->window());
-    return true;
+KeyTable RecordBar::keyTable() {
+    KeyTable keys;
+    for (const int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F5})
+        keys.onRelease.insert(key, [this, key] { click(*recordBarKey(key)); });
+    return keys;
 }

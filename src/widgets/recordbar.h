@@ -8,8 +8,9 @@
 #include <functional>
 #include <optional>
 
+#include "widgets/screenkeys.h"
+
 class QDataWidgetMapper;
-class QKeyEvent;
 class QModelIndex;
 class QToolButton;
 class Table;
@@ -49,10 +50,9 @@ public:
         deleteHandler_ = std::move(handler);
     }
 
-    // F2 insert, F3 post, F4 cancel and F5 refresh on key release anywhere in
-    // the screen, and Enter moving on: in a grid to the next column, elsewhere
-    // to the next control.
-    void handleKeysOf(QWidget* screen);
+    // The screen's key table with the bar's function keys: F2 insert, F3 post,
+    // F4 cancel and F5 refresh on key release anywhere in the screen.
+    KeyTable keyTable();
 
     QItemSelectionModel* selectionModel() const { return selection_; }
     int currentRow() const;
@@ -73,9 +73,6 @@ Q_SIGNALS:
     void cancelled();
     void clicked(RecordBar::Button button);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void run(Button button);
     void flushEditors();
@@ -93,12 +90,10 @@ private:
     QStringList keyOf(int row) const;
     int rowOfKey(const QStringList& key) const;
     bool postRow(int row, int stayOnRow);
-    bool previewKey(QWidget* target, QKeyEvent* event);
 
     QPointer<Table> table_;
     QPointer<QItemSelectionModel> selection_;
     QPointer<QDataWidgetMapper> mapper_;
-    QPointer<QWidget> screen_;
     QList<QToolButton*> buttons_;
     QList<Button> shown_;
     std::function<bool(int)> beforePost_;

@@ -73,7 +73,7 @@ void TestCanShu::postStoresNormalisedFolder() {
     Screen s;
     QCOMPARE(s.folder->text(), QStringLiteral("c:\\mssql7\\backup\\"));
     s.type(QStringLiteral(" /srv/bak "));
-    QTest::keyRelease(s.folder, Qt::Key_F3);
+    QTest::keyClick(s.folder, Qt::Key_F3);
     const QString expected = QStringLiteral("/srv/bak") + QDir::separator();
     QCOMPARE(scalar(QStringLiteral("select cs_bkpath from lib_canshub")).toString(), expected);
     QCOMPARE(scalar(QStringLiteral("select count(*) from lib_canshub")).toInt(), 1);
@@ -87,17 +87,17 @@ void TestCanShu::emptyTableOffersInsertOnce() {
     QVERIFY(s.bar->isShown(RecordBar::Insert));
     QVERIFY(!s.bar->isShown(RecordBar::Delete));
     QVERIFY(s.folder->text().isEmpty());
-    QTest::keyRelease(s.folder, Qt::Key_F2);
+    QTest::keyClick(s.folder, Qt::Key_F2);
     QVERIFY(s.bar->isInserting());
     QVERIFY(!s.bar->isShown(RecordBar::Insert));
     s.type(QStringLiteral("e:\\backup"));
-    QTest::keyRelease(s.folder, Qt::Key_F3);
+    QTest::keyClick(s.folder, Qt::Key_F3);
     QCOMPARE(scalar(QStringLiteral("select count(*) from lib_canshub")).toInt(), 1);
     QCOMPARE(scalar(QStringLiteral("select cs_continue from lib_canshub")).toString(),
              QStringLiteral("0"));
     QCOMPARE(scalar(QStringLiteral("select cs_bkpath from lib_canshub")).toString(),
              QStringLiteral("e:\\backup") + QDir::separator());
-    QTest::keyRelease(s.folder, Qt::Key_F2);
+    QTest::keyClick(s.folder, Qt::Key_F2);
     QVERIFY(!s.bar->isInserting());
     QCOMPARE(s.dialog.findChild<QAbstractItemModel*>()->rowCount(), 1);
 }
@@ -108,10 +108,10 @@ void TestCanShu::rowPresentOffersNoInsert() {
     Screen s;
     QVERIFY(!s.bar->isShown(RecordBar::Insert));
     QVERIFY(s.bar->isShown(RecordBar::Post));
-    QTest::keyRelease(s.folder, Qt::Key_F2);
+    QTest::keyClick(s.folder, Qt::Key_F2);
     s.bar->click(RecordBar::Insert);
     QVERIFY(!s.bar->isInserting());
-    QTest::keyRelease(s.folder, Qt::Key_F3);
+    QTest::keyClick(s.folder, Qt::Key_F3);
     QCOMPARE(scalar(QStringLiteral("select count(*) from lib_canshub")).toInt(), 1);
     QVERIFY(scalar(QStringLiteral("select cs_continue from lib_canshub")).isNull());
 }

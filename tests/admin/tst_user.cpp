@@ -53,6 +53,8 @@ private Q_SLOTS:
     void grantAndRevokeMoveFunctions_data() { addBackendRows(); }
     void grantAndRevokeMoveFunctions();
     void systemKeepsUserManagement();
+    void administratorsStayEnabled_data();
+    void administratorsStayEnabled();
     void deleteAccount_data();
     void deleteAccount();
     void newAccount_data() { addBackendRows(); }
@@ -228,6 +230,72 @@ void TestUser::systemKeepsUserManagement() {
     QCOMPARE(world->messages().shown.size(), 1);
 }
 
+void TestUser::administratorsStayEnabled_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<bool>("systemHolds9900");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("change");  // disable, revoke, delete
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("stillAdministrator");
+    const QString last =
+        QStringLiteral("至少要保留一个可用的、有用户管理权限(9900)的用户，不能修改!");
+    for (const char* backend : {"sqlite", "postgres"}) {
+        QTest::addRow("%s: system stays enabled", backend) << backend << true << "system"
+                                                           << "disable"
+                                                           << "system用户不能停用!" << true;
+        QTest::addRow("%s: the last administrator stays enabled", backend)
+            << backend << false << "li"
+            << "disable" << last << true;
+        QTest::addRow("%s: the last administrator keeps 9900", backend) << backend << false << "li"
+                                                                        << "revoke" << last << true;
+        QTest::addRow("%s: the last administrator is not deleted", backend)
+            << backend << false << "li"
+            << "delete" << last << true;
+        QTest::addRow("%s: another administrator remains", backend)
+            << backend << true << "li"
+            << "disable" << QString() << false;
+    }
+}
+
+// Two clicks must never lock every administrator out: "system" and the last
+// enabled account holding 9900 stay usable and keep that right.
+void TestUser::administratorsStayEnabled() {
+    QFETCH(bool, systemHolds9900);
+    QFETCH(QString, account);
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    QFETCH(bool, stillAdministrator);
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world->openDatabase(backend);
+    addAccount(QStringLiteral("system"), QStringLiteral("系统管理员"));
+    if (systemHolds9900) addRight(QStringLiteral("system"), 9900);
+    addAccount(QStringLiteral("li"), QStringLiteral("李四"));
+    addRight(QStringLiteral("li"), 9900);
+    world->messages().answers << QMessageBox::Yes;
+    Screen s;
+    s.goTo(account);
+    if (change == "disable") {
+        s.usable->click();
+        QTest::keyClick(s.name, Qt::Key_F3);
+    } else if (change == "revoke") {
+        s.revoke(9900);
+    } else {
+        s.bar->click(RecordBar::Delete);
+    }
+    QCOMPARE(world->messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty()) QCOMPARE(world->messages().shown.last().caption, kCaption);
+    const QString enabledHolder = QStringLiteral(
+        "select count(*) from lib_user where us_code='%1' and us_sign='1' and us_code in "
+        "(select rg_code from lib_right where rg_menucode=9900)");
+    QCOMPARE(scalar(enabledHolder.arg(account)).toInt() == 1, stillAdministrator);
+    QCOMPARE(s.usable->isChecked(), stillAdministrator);
+    // Whatever was refused, an enabled administrator is left.
+    QVERIFY(scalar("select count(*) from lib_user where us_sign='1' and us_code in "
+                   "(select rg_code from lib_right where rg_menucode=9900)")
+                .toInt() >= 1);
+}
+
 void TestUser::deleteAccount_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("account");
@@ -299,7 +367,7 @@ void TestUser::newAccount() {
     const QStringList linesOfLi = s.missingLines();
     QVERIFY(s.code->isReadOnly());
 
-    QTest::keyRelease(s.name, Qt::Key_F2);
+    QTest::keyClick(s.name, Qt::Key_F2);
     QVERIFY(s.bar->isInserting());
     QVERIFY(!s.code->isReadOnly());
     QVERIFY(s.code->text().isEmpty());
@@ -312,7 +380,7 @@ void TestUser::newAccount() {
     QCOMPARE(rights(QString()), 0);
 
     s.type(s.name, QStringLiteral("王芳"));
-    QTest::keyRelease(s.name, Qt::Key_F3);
+    QTest::keyClick(s.name, Qt::Key_F3);
     QVERIFY(world->messages().shown.isEmpty());
     QVERIFY(!s.bar->isInserting());
     QVERIFY(s.code->isReadOnly());
@@ -335,14 +403,14 @@ void TestUser::newAccountNeedsCode() {
     world->openDatabase();
     addAccount(QStringLiteral("li"), QStringLiteral("李明"));
     Screen s;
-    QTest::keyRelease(s.name, Qt::Key_F2);
+    QTest::keyClick(s.name, Qt::Key_F2);
     s.type(s.name, QStringLiteral("无名"));  // leaving the empty code reminds once
-    QTest::keyRelease(s.name, Qt::Key_F3);   // and the post is refused
+    QTest::keyClick(s.name, Qt::Key_F3);     // and the post is refused
     QCOMPARE(world->messages().texts(), QStringList(2, QStringLiteral("请输入用户帐号!")));
     QCOMPARE(s.dialog.focusWidget(), s.code);
     QVERIFY(s.bar->isInserting());
     QCOMPARE(scalar(QStringLiteral("select count(*) from lib_user")).toInt(), 1);
-    QTest::keyRelease(s.name, Qt::Key_F4);
+    QTest::keyClick(s.name, Qt::Key_F4);
     QVERIFY(!s.bar->isInserting());
     QVERIFY(s.code->isReadOnly());
     QCOMPARE(s.code->text(), QStringLiteral("li"));
@@ -352,7 +420,7 @@ void TestUser::codeInUseKeepsFocus() {
     world->openDatabase();
     addAccount(QStringLiteral("li"), QStringLiteral("李明"));
     Screen s;
-    QTest::keyRelease(s.name, Qt::Key_F2);
+    QTest::keyClick(s.name, Qt::Key_F2);
     QCOMPARE(s.dialog.focusWidget(), s.code);
 
     // Leaving an empty code reminds, and lets the focus go.
@@ -386,7 +454,7 @@ void TestUser::existingCodeCannotBeTyped() {
     QTest::keyClick(s.code, Qt::Key_X);
     QCOMPARE(world->messages().texts(), QStringList{QStringLiteral("用户帐号不能修改!")});
     QCOMPARE(s.code->text(), QStringLiteral("li"));
-    QTest::keyRelease(s.code, Qt::Key_F3);
+    QTest::keyClick(s.code, Qt::Key_F3);
     QCOMPARE(scalar(QStringLiteral("select us_code from lib_user")).toString(),
              QStringLiteral("li"));
 }
@@ -401,7 +469,7 @@ void TestUser::passwordBoxNeverHoldsHash() {
 
     // An untouched box keeps the stored hash.
     s.type(s.name, QStringLiteral("李小明"));
-    QTest::keyRelease(s.name, Qt::Key_F3);
+    QTest::keyClick(s.name, Qt::Key_F3);
     QCOMPARE(scalar(QStringLiteral("select us_pass from lib_user where us_code='li'")).toString(),
              hashed);
     QCOMPARE(scalar(QStringLiteral("select us_name from lib_user where us_code='li'")).toString(),
@@ -410,7 +478,7 @@ void TestUser::passwordBoxNeverHoldsHash() {
 
     // A typed password is stored as its hash and the box empties again.
     s.type(s.pass, QStringLiteral("new456"));
-    QTest::keyRelease(s.pass, Qt::Key_F3);
+    QTest::keyClick(s.pass, Qt::Key_F3);
     const QString stored =
         scalar(QStringLiteral("select us_pass from lib_user where us_code='li'")).toString();
     QVERIFY(stored != hashed);

@@ -40,6 +40,8 @@ private Q_SLOTS:
     void wrongTwiceThenRight();
     void legacyPlainPasswordUpgraded();
     void enterMovesFocus();
+    void passwordsShowStars_data();
+    void passwordsShowStars();
     void dialogKeys_data();
     void dialogKeys();
 
@@ -262,24 +264,57 @@ void TestDialogs::legacyPlainPasswordUpgraded() {
     QVERIFY(!scalar("select us_pass from lib_user").toString().contains("abc"));
 }
 
+// Code, Enter, password, Enter, Enter logs in; a wrong password shows as
+// stars and is selected, so typing again replaces it.
 void TestDialogs::enterMovesFocus() {
     world->openDatabase();
-    addUser("op", "pw");
+    addUser("op", Passwords::hash("pw"));
     TLogin dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     auto* code = control<QLineEdit>(dialog, "edCode");
+    auto* pass = control<QLineEdit>(dialog, "edPass");
     code->setFocus();
-    code->setText("op");
+    QTest::keyClicks(code, "op");
     QTest::keyClick(code, Qt::Key_Return);
-    QCOMPARE(dialog.focusWidget()->objectName(), QString("edPass"));
-    QTest::keyClick(dialog.focusWidget(), Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(dialog.focusWidget(), pass);
+    QTest::keyClicks(pass, "xy");
+    QCOMPARE(pass->displayText(), QString("**"));
+    QTest::keyClick(pass, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(dialog.focusWidget()->objectName(), QString("btOk"));
-    // Enter on the button moves on as well: it is not a click.
+    QVERIFY(dialog.focusWidget()->hasFocus());
     QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
-    QCOMPARE(dialog.focusWidget()->objectName(), QString("btCancel"));
-    QVERIFY(world->messages().shown.isEmpty());
-    QVERIFY(dialog.isVisible());
+    QCOMPARE(world->messages().texts(), QStringList{"密码错误！请再试一次。"});
+    QCOMPARE(dialog.focusWidget(), pass);
+    QCOMPARE(pass->selectedText(), QString("xy"));
+    QTest::keyClicks(pass, "pw");
+    QCOMPARE(pass->text(), QString("pw"));
+    QTest::keyClick(pass, Qt::Key_Return);
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    QCOMPARE(globals().login.code, QString("op"));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestDialogs::passwordsShowStars_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("login") << "TLogin" << QStringList{"edPass"};
+    QTest::newRow("password change") << "TChgPass" << QStringList{"edPass", "edPass1", "edPass2"};
+    QTest::newRow("connection settings") << "TDbPara" << QStringList{"edUser", "edPass"};
+}
+
+void TestDialogs::passwordsShowStars() {
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, fields);
+    std::unique_ptr<QDialog> screen;
+    if (dialog == "TLogin") screen = std::make_unique<TLogin>();
+    if (dialog == "TChgPass") screen = std::make_unique<TChgPass>();
+    if (dialog == "TDbPara") screen = std::make_unique<TDbPara>();
+    for (const QString& name : fields) {
+        auto* field = control<QLineEdit>(*screen, qPrintable(name));
+        field->setText("a1b");
+        QCOMPARE(field->displayText(), QString("***"));
+    }
 }
 
 void TestDialogs::dialogKeys_data() {
@@ -288,7 +323,7 @@ void TestDialogs::dialogKeys_data() {
     QTest::addColumn<bool>("escapeCancels");
     QTest::newRow("login") << "TLogin" << QStringList{"edCode", "edPass", "btOk"} << true;
     QTest::newRow("password change")
-        << "TChgPass" << QStringList{"edPass", "edPass1", "edPass2", "btOk", "btCancel"} << true;
+        << "TChgPass" << QStringList{"edPass", "edPass1", "edPass2", "btOk"} << true;
     QTest::newRow("input method") << "TChinese" << QStringList{"cbDefInput", "bbtOk"} << true;
     QTest::newRow("connection settings")
         << "TDbPara" << QStringList{"edOdbc", "edUser", "edPass", "btOk"} << false;
@@ -537,9 +572,10 @@ void TestDialogs::connectionSettingsUnwritable() {
     control<QPushButton>(dialog, "btMod")->click();
     control<QLineEdit>(dialog, "edOdbc")->setText("MediaODBC");
     control<QPushButton>(dialog, "btOk")->click();
+    // The message names the file that could not be written.
     QCOMPARE(world->messages().texts(),
-             QStringList{"保存您配置的参数失败！在WinNT/2000/XP中只能Administrator用户才有权修改，"
-                         "请与系统管理员联系！"});
+             QStringList{"保存您配置的参数失败！无法写入设置文件" + world->dir() +
+                         "/blocker/settings.ini，请与系统管理员联系！"});
     QCOMPARE(world->messages().shown.last().caption, QString("提示信息"));
     QVERIFY(!dialog.isVisible());
 }

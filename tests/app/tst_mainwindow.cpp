@@ -3,16 +3,20 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPageSetupDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 
+#include "app/helpwindow.h"
 #include "app/launcher.h"
 #include "app/login.h"
 #include "app/mainmenu.h"
 #include "app/mediamain.h"
 #include "app/titlelayout.h"
+#include "catalogue/mediaman.h"
 #include "core/globals.h"
 #include "core/modal.h"
 #include "support/testsupport.h"
@@ -39,6 +43,8 @@ private Q_SLOTS:
     void shortcutUnderDisabledMenuDoesNothing();
     void catalogueOpenModes_data();
     void catalogueOpenModes();
+    void functionKeyReleaseStaysWithItsWindow();
+    void helpAndPrinterSetupInsideTheProgram();
     void adminCommandsOpenTheirScreens();
     void labelAndCardCommands_data();
     void labelAndCardCommands();
@@ -363,6 +369,69 @@ void TestMainWindow::catalogueOpenModes() {
     QCOMPARE(catalogueModeAfter(window, command), mode);
 }
 
+// F2 opens the catalogue on its press; the release of that F2 reaches the
+// new screen and must not start an Add there. The screen's own F2 does.
+void TestMainWindow::functionKeyReleaseStaysWithItsWindow() {
+    world->openDatabase();
+    addOperator({1000});
+    answerLogins("op", "pw");
+    TMediaMain window;
+    bool addingAfterForeignRelease = true;
+    bool addingAfterOwnKey = false;
+    Modal::setHandler([&](QDialog& dialog) {
+        shown << dialog.metaObject()->className();
+        auto* screen = qobject_cast<TMediaMan*>(&dialog);
+        if (!screen) return int(QDialog::Rejected);
+        screen->show();
+        if (!QTest::qWaitForWindowActive(screen)) return int(QDialog::Rejected);
+        QWidget* focus = screen->focusWidget() ? screen->focusWidget() : screen;
+        QTest::keyRelease(focus, Qt::Key_F2);
+        addingAfterForeignRelease = screen->adding();
+        QTest::keyClick(screen->focusWidget() ? screen->focusWidget() : screen, Qt::Key_F2);
+        addingAfterOwnKey = screen->adding();
+        return int(QDialog::Rejected);
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyPress(&window, Qt::Key_F2);
+    QCOMPARE(shown.last(), QString("TMediaMan"));
+    QVERIFY(!addingAfterForeignRelease);
+    QVERIFY(addingAfterOwnKey);
+}
+
+// Help and the printer settings open inside the program: no browser or
+// control panel is needed.
+void TestMainWindow::helpAndPrinterSetupInsideTheProgram() {
+    world->openDatabase();
+    answerLogins("", "");
+    TMediaMain window;
+    QString helpTitle;
+    QString helpText;
+    bool pageSetup = false;
+    Modal::setHandler([&](QDialog& dialog) {
+        if (auto* help = qobject_cast<THelpWindow*>(&dialog)) {
+            helpTitle = help->windowTitle();
+            helpText = help->browser()->toPlainText();
+        }
+        pageSetup = pageSetup || qobject_cast<QPageSetupDialog*>(&dialog);
+        return int(QDialog::Rejected);
+    });
+    QTemporaryDir working;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(working.path());
+    QDir(working.path()).mkpath("Help");
+    QFile page(working.filePath("Help/Index.htm"));
+    QVERIFY(page.open(QIODevice::WriteOnly));
+    page.write("<html><body><h1>操作说明</h1><p>按F2增加一条记录。</p></body></html>");
+    page.close();
+    window.command("h_help")->trigger();
+    window.command("s_printer")->trigger();
+    QDir::setCurrent(previous);
+    QCOMPARE(helpTitle, QString("帮助索引"));
+    QVERIFY2(helpText.contains("按F2增加一条记录。"), qPrintable(helpText));
+    QVERIFY(pageSetup);
+}
+
 void TestMainWindow::adminCommandsOpenTheirScreens() {
     world->openDatabase();
     addOperator({1000, 9000, 9800});
@@ -427,7 +496,7 @@ void TestMainWindow::platformProgramStartedFromPath() {
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", bin.path().toLocal8Bit());
     const bool started = startFirstAvailable(calculatorPrograms());
-    const bool nothingStarted = !startFirstAvailable(printerSettingsPrograms());
+    const bool nothingStarted = !startFirstAvailable(dateFormatPrograms());
     qputenv("PATH", path);
     QVERIFY(started);
     QVERIFY(nothingStarted);

@@ -1,5 +1,6 @@
 #include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -134,6 +135,8 @@ void TestStartup::failedConnectionOpensSettingsAlone() {
     QVERIFY(!started.dataModule);
     QVERIFY(qobject_cast<TDbPara*>(started.window.get()));
     QVERIFY(!TLibDM::isOpen());
+    QCOMPARE(started.window->findChild<QLabel*>("lbMessage1")->text(),
+             QString("数据库连接出错！！！"));
     QVERIFY2(world->messages().shown.isEmpty(), qPrintable(world->messages().texts().join('|')));
     QVERIFY(shownDialogs.isEmpty());
 }
@@ -143,6 +146,9 @@ void TestStartup::settingsOptionOpensSettingsDirectly() {
     StartedProgram started = startProgram(true);
     QVERIFY(!started.dataModule);
     QVERIFY(qobject_cast<TDbPara*>(started.window.get()));
+    // Nothing failed: the window does not say so.
+    QCOMPARE(started.window->findChild<QLabel*>("lbMessage1")->text(),
+             QString("设置数据库连接参数"));
     QVERIFY(!QFile::exists(world->dir() + "/media.db"));
 }
 

@@ -54,13 +54,13 @@ private:
         }
         // A new row through F2, as the operator starts one.
         int startRow(const QVariant& code, const QString& name) {
-            QTest::keyRelease(grid, Qt::Key_F2);
+            QTest::keyClick(grid, Qt::Key_F2);
             const int row = bar->currentRow();
             set(row, 0, code);
             set(row, 1, name);
             return row;
         }
-        void postWithF3() { QTest::keyRelease(grid, Qt::Key_F3); }
+        void postWithF3() { QTest::keyClick(grid, Qt::Key_F3); }
     };
 
     std::unique_ptr<TestWorld> world;
@@ -192,7 +192,7 @@ void TestJieZhi::postTakesTheOpenCellEditor() {
     Screen s;
     s.dialog.show();
     s.grid->setFocus();
-    QTest::keyRelease(s.grid, Qt::Key_F2);
+    QTest::keyClick(s.grid, Qt::Key_F2);
     const int row = s.bar->currentRow();
     s.set(row, 1, QStringLiteral("胶片"));
     s.grid->setCurrentIndex(s.model()->index(row, 0));
@@ -201,7 +201,7 @@ void TestJieZhi::postTakesTheOpenCellEditor() {
     QVERIFY(editor && editor != s.grid);
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(editor, QStringLiteral("55"));
-    QTest::keyRelease(editor, Qt::Key_F3);
+    QTest::keyClick(editor, Qt::Key_F3);
     QVERIFY(world->messages().shown.isEmpty());
     QCOMPARE(scalar(QStringLiteral("select jz_type from lib_jiezhilx where jz_id=55")).toString(),
              QStringLiteral("胶片"));

@@ -52,6 +52,11 @@ private Q_SLOTS:
     void outOfRangeNumberKeepsEditOpen();
     void numberFieldsTakeDigitsOnly();
     void enterMovesOn();
+    void keyTable_data();
+    void keyTable();
+    void summaryKeepsEveryLine();
+    void refusedSaveReturnsToTheEdit_data();
+    void refusedSaveReturnsToTheEdit();
     void cancelShowsCurrentAgain();
     void itemOrProgrammeDeletedMeanwhile_data();
     void itemOrProgrammeDeletedMeanwhile();
@@ -66,7 +71,7 @@ private:
         return screen->findChild<T*>(QLatin1String(name));
     }
     void click(const char* button) { control<QPushButton>(button)->click(); }
-    void release(Qt::Key key) { QTest::keyRelease(screen->focusWidget(), key); }
+    void release(Qt::Key key) { QTest::keyClick(screen->focusWidget(), key); }
     bool editing() const { return control<QGroupBox>("gpbView")->isEnabled(); }
 
     std::unique_ptr<TestWorld> world;
@@ -584,6 +589,81 @@ void TestMediaJieMu::enterMovesOn() {
     QCOMPARE(screen->focusWidget(), control<QLineEdit>("jm_order"));
     QVERIFY(screen->isVisible());
     QVERIFY(editing());
+}
+
+void TestMediaJieMu::keyTable_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("focus");
+    const int enter = Qt::Key_Return;
+    QTest::newRow("title to running time") << "jm_title" << QList<int>{enter} << "jm_long";
+    QTest::newRow("order to link") << "jm_order" << QList<int>{enter} << "jm_link";
+    QTest::newRow("link to summary") << "jm_link" << QList<int>{enter} << "jm_summaary";
+    QTest::newRow("summary keeps enter")
+        << "jm_summaary" << QList<int>{enter, enter, enter} << "jm_summaary";
+    QTest::newRow("F2 starts again in the title")
+        << "jm_link" << QList<int>{Qt::Key_F2} << "jm_title";
+}
+
+void TestMediaJieMu::keyTable() {
+    QFETCH(QString, from);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focus);
+    world->openDatabase(Backend::Sqlite);
+    open("1:资料");
+    click("btAdd");
+    QCOMPARE(focusAfterKeys(*screen, from, keys), focus);
+    QVERIFY(editing());
+}
+
+// Enter in the summary makes a new line and keeps the focus, so nothing
+// typed after it is lost.
+void TestMediaJieMu::summaryKeepsEveryLine() {
+    world->openDatabase(Backend::Sqlite);
+    open("1:资料");
+    click("btAdd");
+    control<QLineEdit>("jm_title")->setText("甲");
+    auto* summary = control<QPlainTextEdit>("jm_summaary");
+    summary->setFocus();
+    QTest::keyClicks(summary, "line one");
+    QTest::keyClick(summary, Qt::Key_Return);
+    QTest::keyClicks(summary, "line two");
+    QCOMPARE(screen->focusWidget(), summary);
+    release(Qt::Key_F3);
+    QCOMPARE(scalar("select jm_summaary from lib_jiemu").toString(), QString("line one\nline two"));
+}
+
+void TestMediaJieMu::refusedSaveReturnsToTheEdit_data() {
+    addBackendRows();
+}
+
+// A save the database refuses returns to the edit with the typed values,
+// as the catalogue screen does; the list is not left half-disabled.
+void TestMediaJieMu::refusedSaveReturnsToTheEdit() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world->openDatabase(backend);
+    addProgramme(1, 1, "甲");
+    RefusingTrigger refused(backend, "lib_jiemu", "INSERT");
+    open("1:资料");
+    click("btAdd");
+    control<QLineEdit>("jm_title")->setText("乙");
+    control<QLineEdit>("jm_order")->setText("2");
+    click("btOk");
+    QCOMPARE(world->messages().shown.size(), 1);
+    QVERIFY(world->messages().lastText().contains("refused by trigger"));
+    QVERIFY(editing());
+    QCOMPARE(control<QLineEdit>("jm_title")->text(), QString("乙"));
+    QVERIFY(control<QPushButton>("btOk")->isEnabled());
+    QVERIFY(control<QPushButton>("btCancel")->isEnabled());
+
+    refused.drop();
+    click("btOk");
+    QVERIFY(!editing());
+    QCOMPARE(scalar("select count(*) from lib_jiemu").toInt(), 2);
+    QVERIFY(control<QPushButton>("btModi")->isEnabled());
+    QVERIFY(control<QPushButton>("btDelete")->isEnabled());
+    QVERIFY(!control<QPushButton>("btCopy")->isHidden());
 }
 
 void TestMediaJieMu::cancelShowsCurrentAgain() {

@@ -104,6 +104,10 @@ private Q_SLOTS:
     void functionKeysWhileEditing();
     void functionKeysReadOnly();
     void enterAndApostrophe();
+    void keyTable_data();
+    void keyTable();
+    void pickedMediaTypeLeavesTheList();
+    void mediaTypeMustExist();
     void counterLocked_data();
     void counterLocked();
     void otherFailureWhileAllocating_data() { addBackendRows(); }
@@ -134,7 +138,7 @@ private:
     QList<int> listed();
     int currentCode();
     void selectItem(int code);
-    void releaseKey(int key);
+    void functionKey(int key);
     bool editing() { return w<QGroupBox>("gpbView")->isEnabled(); }
     void typeNewItem(const QString& name);
 
@@ -207,9 +211,9 @@ void TestMediaMan::selectItem(int code) {
     QCOMPARE(screen_->displayedCode(), QString::number(code));
 }
 
-void TestMediaMan::releaseKey(int key) {
+void TestMediaMan::functionKey(int key) {
     QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : screen_.get();
-    QTest::keyRelease(target, Qt::Key(key));
+    QTest::keyClick(target, Qt::Key(key));
 }
 
 void TestMediaMan::typeNewItem(const QString& name) {
@@ -391,7 +395,7 @@ void TestMediaMan::saveChecks_data() {
                                             << "" << 0 << QStringList{} << true;
     QTest::newRow("no media type") << "新片"
                                    << ""
-                                   << "" << -1 << QStringList{"请选请选择媒体类型"} << false;
+                                   << "" << -1 << QStringList{"请选择媒体类型"} << false;
     QTest::newRow("count beyond the integer range")
         << "新片"
         << "99999999999"
@@ -403,8 +407,7 @@ void TestMediaMan::saveChecks_data() {
     QTest::newRow("warning, then no media type")
         << "新片"
         << "12"
-        << "" << -1 << QStringList{"您输入的数量为[12]，请检查校对。", "请选请选择媒体类型"}
-        << false;
+        << "" << -1 << QStringList{"您输入的数量为[12]，请检查校对。", "请选择媒体类型"} << false;
 }
 
 void TestMediaMan::saveChecks() {
@@ -523,7 +526,7 @@ void TestMediaMan::rememberedCondition() {
     TMediaMan& screen = openScreen();
     w<QLineEdit>("edInput")->setText(QStringLiteral("I242.4/12"));
     click("btFastSelect");
-    QCOMPARE(screen.rememberedCondition(), QStringLiteral("bm_bookno='I242.4/12'"));
+    QCOMPARE(screen.rememberedCondition(), QStringLiteral("upper(bm_bookno)=upper('I242.4/12')"));
     QCOMPARE(listed(), QList<int>({2}));
 
     // The saved item is listed and current although it does not match.
@@ -532,7 +535,7 @@ void TestMediaMan::rememberedCondition() {
     click("btOk");
     QCOMPARE(listed(), QList<int>({2, 10}));
     QCOMPARE(currentCode(), 10);
-    QCOMPARE(screen.rememberedCondition(), QStringLiteral("bm_bookno='I242.4/12'"));
+    QCOMPARE(screen.rememberedCondition(), QStringLiteral("upper(bm_bookno)=upper('I242.4/12')"));
 
     // Delete lists everything but the next save narrows again.
     selectItem(2);
@@ -722,7 +725,7 @@ void TestMediaMan::duplicateChecks() {
     TMediaMan& screen = openScreen();
     selectItem(current);
     click(command.toLatin1().constData());
-    if (!checksOn) releaseKey(Qt::Key_F8);
+    if (!checksOn) functionKey(Qt::Key_F8);
     QCOMPARE(w<QCheckBox>("ckbMore")->isChecked(), checksOn);
     QCOMPARE(QApplication::focusWidget(), w("bm_bookid"));
     if (!bookid.isNull()) {
@@ -744,7 +747,7 @@ void TestMediaMan::duplicateChecks() {
     QCOMPARE(listed(), listedAfter);
     QCOMPARE(currentCode(), listedAfter.first());
     QCOMPARE(text("bm_name"), QStringLiteral("红楼梦"));
-    QVERIFY(screen.rememberedCondition().startsWith(QLatin1String("bm_")));
+    QVERIFY(screen.rememberedCondition().contains(QLatin1String("bm_")));
     // The message stays until the next cancel.
     click("btModi");
     QVERIFY(!w("lbMess")->isHidden());
@@ -757,34 +760,34 @@ void TestMediaMan::functionKeysWhileEditing() {
     TMediaMan& screen = openScreen();
     selectItem(2);
     execDirect(QStringLiteral("update lib_bianma set bm_price = 7.126 where bm_code = 2"));
-    releaseKey(Qt::Key_F4);  // shows the current item again
+    functionKey(Qt::Key_F4);  // shows the current item again
     QCOMPARE(text("bm_price"), QStringLiteral("7.13"));
     QVERIFY(!editing());
 
-    releaseKey(Qt::Key_F3);  // writes the shown values back
+    functionKey(Qt::Key_F3);  // writes the shown values back
     QCOMPARE(scalar("select bm_price from lib_bianma where bm_code=2").toDouble(), 7.13);
     QCOMPARE(currentCode(), 2);
     QCOMPARE(scalar("select count(*) from lib_bianma").toInt(), 3);
 
-    releaseKey(Qt::Key_F8);  // nothing to toggle while browsing
+    functionKey(Qt::Key_F8);  // nothing to toggle while browsing
     QVERIFY(w<QCheckBox>("ckbMore")->isChecked());
 
     click("btModi");
     w<QLineEdit>("bm_name")->setText(QStringLiteral("改过的名字"));
-    releaseKey(Qt::Key_F2);  // a new add, typed values dropped
+    functionKey(Qt::Key_F2);  // a new add, typed values dropped
     QVERIFY(screen.adding());
     QCOMPARE(text("bm_name"), QString());
     QCOMPARE(QApplication::focusWidget(), w("bm_bookid"));
-    releaseKey(Qt::Key_F8);
+    functionKey(Qt::Key_F8);
     QVERIFY(!w<QCheckBox>("ckbMore")->isChecked());
-    releaseKey(Qt::Key_F4);
+    functionKey(Qt::Key_F4);
     QVERIFY(!editing());
     QCOMPARE(text("bm_name"), QStringLiteral("红楼梦"));
 
-    releaseKey(Qt::Key_F6);
+    functionKey(Qt::Key_F6);
     QVERIFY(screen.adding());
     QCOMPARE(text("bm_name"), QStringLiteral("红楼梦"));
-    releaseKey(Qt::Key_F4);
+    functionKey(Qt::Key_F4);
     QCOMPARE(scalar("select count(*) from lib_bianma").toInt(), 3);
 
     // F4 in the media type box cancels rather than opening the box's list.
@@ -793,7 +796,7 @@ void TestMediaMan::functionKeysWhileEditing() {
     mediaType->setFocus();
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_F4);
     QVERIFY(!mediaType->view()->isVisible());
-    releaseKey(Qt::Key_F4);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_F4);
     QVERIFY(!editing());
 }
 
@@ -803,7 +806,7 @@ void TestMediaMan::functionKeysReadOnly() {
     selectItem(2);
     execDirect(QStringLiteral("update lib_bianma set bm_price = 7.126 where bm_code = 2"));
     for (int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F8}) {
-        releaseKey(key);
+        functionKey(key);
         QVERIFY(!editing());
         QVERIFY(!screen.adding());
     }
@@ -844,6 +847,92 @@ void TestMediaMan::enterAndApostrophe() {
     QTest::keyClick(programmes, Qt::Key_Return);
     QCOMPARE(programmes->currentIndex().column(), 0);
     QCOMPARE(programmes->currentIndex().row(), 1);
+}
+
+void TestMediaMan::keyTable_data() {
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<QString>("focus");
+    const int enter = Qt::Key_Return;
+    QTest::newRow("standard number to title")
+        << true << "bm_bookid" << QList<int>{enter} << "bm_name";
+    QTest::newRow("call number to media type")
+        << true << "bm_bookno" << QList<int>{enter} << "bm_jiezhi";
+    QTest::newRow("closed media type moves on")
+        << true << "bm_jiezhi" << QList<int>{enter} << "bm_author";
+    QTest::newRow("link to summary") << true << "bm_link" << QList<int>{enter} << "bm_summaary";
+    QTest::newRow("summary keeps enter")
+        << true << "bm_summaary" << QList<int>{enter, enter} << "bm_summaary";
+    QTest::newRow("tab leaves the summary")
+        << true << "bm_summaary" << QList<int>{Qt::Key_Tab} << "ckbMore";
+    QTest::newRow("escape does not close")
+        << true << "bm_name" << QList<int>{Qt::Key_Escape} << "bm_name";
+    QTest::newRow("search box to its button")
+        << false << "edInput" << QList<int>{enter} << "btFastSelect";
+    QTest::newRow("radio button to the search box")
+        << false << "rbTitle" << QList<int>{enter} << "edInput";
+}
+
+void TestMediaMan::keyTable() {
+    QFETCH(bool, editing);
+    QFETCH(QString, from);
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, focus);
+    openDatabase();
+    openScreen();
+    if (editing) click("btAdd");
+    QCOMPARE(focusAfterKeys(*screen_, from, keys), focus);
+    QVERIFY(screen_->isVisible());
+    QVERIFY(world_->messages().shown.isEmpty());
+}
+
+// The Enter that picks a media type from the open list leaves the list:
+// what is typed next belongs to the next field, not to the type.
+void TestMediaMan::pickedMediaTypeLeavesTheList() {
+    openDatabase();
+    openScreen();
+    click("btAdd");
+    auto* mediaType = w<QComboBox>("bm_jiezhi");
+    mediaType->setFocus();
+    mediaType->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(mediaType->view(), Qt::Key_Down);
+    QTest::keyClick(mediaType->view(), Qt::Key_Return);
+    QTRY_COMPARE(screen_->focusWidget(), w("bm_author"));
+    QTest::keyClicks(screen_->focusWidget(), QStringLiteral("Cao"));
+    QCOMPARE(mediaType->currentText(), QStringLiteral("2:录音带"));
+    QCOMPARE(text("bm_author"), QStringLiteral("Cao"));
+}
+
+// An item shows its own type or none, never the previous item's; a type
+// that is not in lib_jiezhilx is not saved.
+void TestMediaMan::mediaTypeMustExist() {
+    openDatabase();
+    addItem(4, QStringLiteral("水浒传"), QStringLiteral("I242.4/14"), QString(), 77);
+    openScreen();
+    auto* mediaType = w<QComboBox>("bm_jiezhi");
+    selectItem(2);
+    QCOMPARE(mediaType->currentText(), QStringLiteral("12:DVD光盘"));
+    selectItem(4);
+    QCOMPARE(mediaType->currentText(), QString());
+    QCOMPARE(mediaType->currentIndex(), -1);
+
+    functionKey(Qt::Key_F3);  // writes the shown values back: refused, nothing written
+    QCOMPARE(world_->messages().texts(), QStringList{"请选择媒体类型"});
+    QCOMPARE(scalar("select bm_jiezhi from lib_bianma where bm_code=4").toInt(), 77);
+
+    world_->messages().clear();
+    click("btModi");
+    mediaType->setEditText(QStringLiteral("77:不存在"));
+    click("btOk");
+    QCOMPARE(world_->messages().texts(), QStringList{"媒体类型[77:不存在]不存在，请选择媒体类型"});
+    QVERIFY(editing());
+    QCOMPARE(scalar("select bm_jiezhi from lib_bianma where bm_code=4").toInt(), 77);
+    mediaType->setCurrentIndex(mediaType->findText(QStringLiteral("3:CD激光唱盘")));
+    click("btOk");
+    QVERIFY(!editing());
+    QCOMPARE(scalar("select bm_jiezhi from lib_bianma where bm_code=4").toInt(), 3);
 }
 
 void TestMediaMan::counterLocked_data() {
@@ -1061,7 +1150,7 @@ void TestMediaMan::deleteItem() {
     QCOMPARE(scalar("select count(*) from lib_jiemu where jm_code=2").toInt(), gone ? 0 : 2);
     QCOMPARE(world_->messages().shown.size(), answer == QLatin1String("refused") ? 2 : 1);
     QCOMPARE(listed(), gone ? QList<int>({1, 3}) : QList<int>({2}));
-    QCOMPARE(screen.rememberedCondition(), QStringLiteral("bm_bookno='I242.4/12'"));
+    QCOMPARE(screen.rememberedCondition(), QStringLiteral("upper(bm_bookno)=upper('I242.4/12')"));
 }
 
 void TestMediaMan::listReportsAtEndOfList() {
@@ -1144,7 +1233,7 @@ void TestMediaMan::programmeListHandOver() {
                            "values (2, 3, '第三集', 40)"));
         return 0;
     });
-    releaseKey(Qt::Key_F7);
+    functionKey(Qt::Key_F7);
     QCOMPARE(shownTitle, title);
     QCOMPARE(shownName, QStringLiteral("红楼梦"));
     QCOMPARE(w<QTableView>("DBGrid1")->model()->rowCount(), 3);

@@ -302,17 +302,17 @@ void TestMediaManRules::fastConditions_data() {
     QTest::addColumn<QString>("condition");
     QTest::addColumn<QString>("label");
     QTest::newRow("call number") << FastField::CallNumber << "TP311.1/45"
-                                 << "bm_bookno='TP311.1/45'"
+                                 << "upper(bm_bookno)=upper('TP311.1/45')"
                                  << "等于";
     QTest::newRow("title") << FastField::Title << "中国"
-                           << "bm_name like '%中国%'"
+                           << "bm_name like '%中国%' escape '!'"
                            << "包含";
     QTest::newRow("programme title")
         << FastField::ProgrammeTitle << "长江"
-        << "(bm_code in (select jm_code from lib_jiemu where jm_title like '%长江%'))"
+        << "(bm_code in (select jm_code from lib_jiemu where jm_title like '%长江%' escape '!'))"
         << "包含";
     QTest::newRow("pasted quote") << FastField::Title << "a'b"
-                                  << "bm_name like '%a''b%'"
+                                  << "bm_name like '%a''b%' escape '!'"
                                   << "包含";
 }
 
@@ -381,7 +381,8 @@ void TestMediaManRules::duplicateChecks() {
     QCOMPARE(bookidCheckRuns(s), bookidCheck);
     QCOMPARE(nameCheckRuns(s), nameCheck);
     QCOMPARE(duplicateCountSql(QStringLiteral("bm_bookid"), QStringLiteral("a'b")).lines(),
-             QStringList({"select count(*) as iNum from lib_bianma", "where bm_bookid='a''b'"}));
+             QStringList({"select count(*) as iNum from lib_bianma",
+                          "where upper(bm_bookid)=upper('a''b')"}));
 }
 
 void TestMediaManRules::shownValues() {

@@ -1,17 +1,22 @@
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 #include <memory>
 
+#include "catalogue/mediafind.h"
 #include "catalogue/search.h"
 #include "catalogue/searchcondition.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "data/libdm.h"
+#include "data/query.h"
 #include "support/testsupport.h"
 
 using namespace SearchCondition;
@@ -55,6 +60,11 @@ private Q_SLOTS:
     void lookupListFromMediaTypes();
     void conditionsSelectTheRightRows_data();
     void conditionsSelectTheRightRows();
+    void textConditionsOnEveryBackend_data();
+    void textConditionsOnEveryBackend();
+    void caseInsensitiveSearchUsesIndex_data();
+    void caseInsensitiveSearchUsesIndex();
+    void pickingAnOperatorOnlyPicks();
     void clearStartsAgainWithoutConnective();
     void confirmAndCancel();
     void offeredFieldsEndAtEmptyColumn();
@@ -195,16 +205,18 @@ void TestSearch::exampleThroughControls() {
     QVERIFY(control<QComboBox>("cbAndOr")->isVisible());
     QCOMPARE(dialog->focusWidget(), control<QPushButton>("bbtOk"));
     // Once shown, F6 reaches the connective box, and Enter there moves on to the field.
-    QTest::keyRelease(control<QPushButton>("bbtOk"), Qt::Key_F6);
+    QTest::keyClick(control<QPushButton>("bbtOk"), Qt::Key_F6);
     QCOMPARE(dialog->focusWidget(), control<QComboBox>("cbAndOr"));
     QTest::keyPress(control<QComboBox>("cbAndOr"), Qt::Key_Return);
     QCOMPARE(dialog->focusWidget(), control<QComboBox>("cbField"));
 
     control<QComboBox>("cbAndOr")->setCurrentIndex(0);
     choose(kName, "包含", "歌");
-    QTest::keyRelease(control<QLineEdit>("edtValue"), Qt::Key_F2);
+    QTest::keyClick(control<QLineEdit>("edtValue"), Qt::Key_F2);
 
-    QCOMPARE(globals().handOver, QStringLiteral("bm_bookno = 'A12'  and bm_name like '%歌%' "));
+    QCOMPARE(
+        globals().handOver,
+        QStringLiteral("upper(bm_bookno) = upper('A12')  and bm_name like '%歌%' escape '!' "));
     QCOMPARE(memoText(), QStringLiteral("索取号 等于 \"A12\"\n并且 媒体名称 包含 \"歌\""));
     QVERIFY(world->messages().shown.isEmpty());
 
@@ -216,9 +228,9 @@ void TestSearch::exampleThroughControls() {
     QVERIFY(globals().handOver.endsWith(QStringLiteral(" or bm_date>='2002-05-02' ")));
     QVERIFY(memoText().endsWith(QStringLiteral("\n或者 编目日期 大于 '2002-05-01' ")));
 
-    QTest::keyRelease(dialog.get(), Qt::Key_F3);
+    QTest::keyClick(dialog.get(), Qt::Key_F3);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QVERIFY(globals().handOver.startsWith(QStringLiteral("bm_bookno = 'A12' ")));
+    QVERIFY(globals().handOver.startsWith(QStringLiteral("upper(bm_bookno) = upper('A12') ")));
 }
 
 void TestSearch::appendRefusals_data() {
@@ -279,7 +291,7 @@ void TestSearch::quoteInTextValueIsDoubled_data() {
     QTest::newRow("等于") << "等于"
                           << "bm_name = 'O''Brien' ";
     QTest::newRow("包含") << "包含"
-                          << "bm_name like '%O''Brien%' ";
+                          << "bm_name like '%O''Brien%' escape '!' ";
     QTest::newRow("不等于") << "不等于"
                             << "bm_name <> 'O''Brien' ";
 }
@@ -385,11 +397,102 @@ void TestSearch::conditionsSelectTheRightRows() {
     QCOMPARE(count(globals().handOver), 2);
 }
 
+void TestSearch::textConditionsOnEveryBackend_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QList<int>>("codes");
+    const QString bookno = "bm_bookno";
+    const QString name = "bm_name";
+    const QList<std::tuple<const char*, QString, QList<int>>> cases{
+        // Call and standard numbers, whatever their case.
+        {"call number, other case", textComparison(bookno, " = ", "Tp311.1/45"), {1, 2}},
+        {"call number not equal", textComparison(bookno, " <> ", "tp311.1/45"), {3, 4}},
+        {"standard number", textComparison("bm_bookid", "=", "isbn-1"), {1, 2}},
+        {"fast search by call number", fastCondition(FastField::CallNumber, "tp311.1/45"), {1, 2}},
+        {"duplicate standard number", duplicateCondition("bm_bookid", "ISBN-1"), {1, 2}},
+        {"title stays exact", textComparison(name, "=", "ABC!DEF"), {}},
+        // Typed wildcards stand for themselves.
+        {"percent", containsCondition(name, "%"), {1}},
+        {"underscore", containsCondition(name, "_"), {3}},
+        {"escape character", containsCondition(name, "!"), {4}},
+        {"backslashes", containsCondition(name, "\\dir\\"), {2}},
+        {"path with backslashes", containsCondition(name, "C:\\dir\\录"), {2}},
+        {"contains, any case", containsCondition(name, "ABC"), {4}},
+        {"fast search by title", fastCondition(FastField::Title, "0%"), {1}},
+        {"programme title", fastCondition(FastField::ProgrammeTitle, "_"), {3}},
+    };
+    for (const char* backend : {"sqlite", "postgres"})
+        for (const auto& [label, condition, codes] : cases)
+            QTest::addRow("%s: %s", backend, label) << QString(backend) << condition << codes;
+}
+
+void TestSearch::textConditionsOnEveryBackend() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    QFETCH(QString, condition);
+    QFETCH(QList<int>, codes);
+    world->openDatabase(backend);
+    execDirect(
+        "insert into lib_bianma (bm_code, bm_jiezhi, bm_bookno, bm_bookid, bm_name) values "
+        "(1, 1, 'tp311.1/45', 'isbn-1', '100% 纯音乐'), "
+        "(2, 1, 'TP311.1/45', 'ISBN-1', 'C:\\dir\\录像'), "
+        "(3, 1, 'TP311.1_45', '', '50_50 对话'), "
+        "(4, 1, 'TP311.1X45', '', 'abc!def')");
+    execDirect(
+        "insert into lib_jiemu (jm_code, jm_order, jm_title) values (3, 1, 'a_b'), "
+        "(1, 1, 'ab')");
+    Query found;
+    found.setSql(SqlText{"select bm_code from lib_bianma where " + condition, "order by bm_code"});
+    found.open();
+    QList<int> listed;
+    for (; !found.eof(); found.next()) listed << found.integer("bm_code");
+    QCOMPARE(listed, codes);
+}
+
+void TestSearch::caseInsensitiveSearchUsesIndex_data() {
+    addBackendRows();
+}
+
+void TestSearch::caseInsensitiveSearchUsesIndex() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world->openDatabase(backend);
+    const QString query = "select bm_code from lib_bianma where " +
+                          fastCondition(FastField::CallNumber, "tp311.1/45");
+    QStringList plan;
+    QSqlQuery explain(TLibDM::LibDB());
+    if (backend == Backend::Postgres) QVERIFY(explain.exec("set enable_seqscan = off"));
+    QVERIFY(
+        explain.exec((backend == Backend::Sqlite ? "explain query plan " : "explain ") + query));
+    while (explain.next()) plan << explain.value(explain.record().count() - 1).toString();
+    QVERIFY2(plan.join(' ').contains("ix_lib_bianma_bookno_upper", Qt::CaseInsensitive),
+             qPrintable(plan.join('\n')));
+}
+
+// The Enter that picks an operator from the open list only picks it; the
+// next Enter moves on to the value.
+void TestSearch::pickingAnOperatorOnlyPicks() {
+    openDialog();
+    control<QComboBox>("cbField")->setCurrentIndex(kName);
+    auto* operators = control<QComboBox>("cbOperate");
+    operators->setFocus();
+    operators->showPopup();
+    QTRY_VERIFY(QApplication::activePopupWidget());
+    QTest::keyClick(operators->view(), Qt::Key_Down);
+    QTest::keyClick(operators->view(), Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+    QCoreApplication::processEvents();
+    QCOMPARE(operators->currentText(), QString("不等于"));
+    QCOMPARE(dialog->focusWidget(), operators);
+    QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+    QCOMPARE(dialog->focusWidget(), control<QLineEdit>("edtValue"));
+}
+
 void TestSearch::clearStartsAgainWithoutConnective() {
     openDialog();
     choose(kBookNo, "等于", "A1");
     control<QPushButton>("btAppend")->click();
-    QTest::keyRelease(control<QComboBox>("cbField"), Qt::Key_F5);
+    QTest::keyClick(control<QComboBox>("cbField"), Qt::Key_F5);
     QVERIFY(globals().handOver.isEmpty());
     QVERIFY(memoText().isEmpty());
     QVERIFY(control<QComboBox>("cbAndOr")->isVisible());
@@ -397,7 +500,7 @@ void TestSearch::clearStartsAgainWithoutConnective() {
     control<QComboBox>("cbAndOr")->setCurrentIndex(1);
     choose(kBookNo, "不等于", "B2");
     control<QPushButton>("btAppend")->click();
-    QCOMPARE(globals().handOver, QStringLiteral("bm_bookno <> 'B2' "));
+    QCOMPARE(globals().handOver, QStringLiteral("upper(bm_bookno) <> upper('B2') "));
     QCOMPARE(memoText(), QStringLiteral("索取号 不等于 \"B2\""));
 }
 
@@ -483,7 +586,7 @@ void TestSearch::keysMoveTheFocus() {
     if (press)
         QTest::keyPress(start, Qt::Key(key));
     else
-        QTest::keyRelease(start, Qt::Key(key));
+        QTest::keyClick(start, Qt::Key(key));
     QCOMPARE(dialog->focusWidget()->objectName(), to);
     QVERIFY(dialog->isVisible());
     QVERIFY(world->messages().shown.isEmpty());
@@ -505,7 +608,7 @@ void TestSearch::windowAndBoxes() {
     // Enter in the value edit appends.
     choose(kBookNo, "等于", "A1");
     QTest::keyClick(control<QLineEdit>("edtValue"), Qt::Key_Return);
-    QCOMPARE(globals().handOver, QStringLiteral("bm_bookno = 'A1' "));
+    QCOMPARE(globals().handOver, QStringLiteral("upper(bm_bookno) = upper('A1') "));
     QVERIFY(dialog->isVisible());
 }
 

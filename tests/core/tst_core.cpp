@@ -1,16 +1,20 @@
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "core/dberror.h"
+#include "core/dbfailure.h"
 #include "core/digitcodec.h"
 #include "core/gbk.h"
 #include "core/guard.h"
 #include "core/log.h"
 #include "core/programfiles.h"
+#include "core/qtchinese.h"
 #include "support/testsupport.h"
 
 class TestCore : public QObject {
@@ -24,6 +28,9 @@ private Q_SLOTS:
     void gbkWidths_data();
     void gbkWidths();
     void gbkReplacementsCounted();
+    void dbFailures_data();
+    void dbFailures();
+    void qtTextsInChinese();
     void dbErrorWords_data();
     void dbErrorWords();
     void secretsLeftOutOfLog_data();
@@ -108,6 +115,63 @@ void TestCore::gbkReplacementsCounted() {
     QCOMPARE(bytes, QByteArray("a?b?"));
 }
 
+void TestCore::dbFailures_data() {
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("failure");
+    const int duplicate = int(DbFailure::DuplicateKey);
+    const int busy = int(DbFailure::Busy);
+    const int lost = int(DbFailure::ConnectionLost);
+    const int permission = int(DbFailure::Permission);
+    // SQLite, by result code and by its words.
+    QTest::newRow("sqlite unique") << "UNIQUE constraint failed: lib_jiezhilx.jz_id"
+                                   << "2067" << duplicate;
+    QTest::newRow("sqlite constraint, primary code") << "UNIQUE constraint failed: lib_user.us_code"
+                                                     << "19" << duplicate;
+    QTest::newRow("sqlite not null is no duplicate")
+        << "NOT NULL constraint failed: lib_user.us_code"
+        << "19" << int(DbFailure::Other);
+    QTest::newRow("sqlite busy") << "database is locked"
+                                 << "5" << busy;
+    QTest::newRow("sqlite read-only") << "attempt to write a readonly database"
+                                      << "8" << permission;
+    // PostgreSQL, by SQLSTATE.
+    QTest::newRow("postgres unique") << "duplicate key value violates unique constraint"
+                                     << "23505" << duplicate;
+    QTest::newRow("postgres lock") << "could not obtain lock on relation"
+                                   << "55P03" << busy;
+    QTest::newRow("postgres shut down") << "terminating connection due to administrator command"
+                                        << "57P01" << lost;
+    QTest::newRow("postgres gone, no code")
+        << "server closed the connection unexpectedly" << QString() << lost;
+    QTest::newRow("postgres privilege") << "permission denied for table lib_user"
+                                        << "42501" << permission;
+    QTest::newRow("anything else") << "syntax error at or near \"selec\""
+                                   << "42601" << int(DbFailure::Other);
+}
+
+void TestCore::dbFailures() {
+    QFETCH(QString, words);
+    QFETCH(QString, code);
+    QFETCH(int, failure);
+    QCOMPARE(int(classifyDbFailure(words, code)), failure);
+    const QString shown = dbFailureText(words, code);
+    // The database's own words always follow.
+    QVERIFY(shown.endsWith(words + (failure == int(DbFailure::Other) ? "" : "）")));
+    if (failure == int(DbFailure::Other)) QCOMPARE(shown, words);
+}
+
+void TestCore::qtTextsInChinese() {
+    QVERIFY(installQtChinese());
+    QMessageBox box(QMessageBox::Warning, "提示信息", "您确定要删除此记录吗？",
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok | QMessageBox::Cancel);
+    QStringList captions;
+    for (const QMessageBox::StandardButton b :
+         {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+        captions << box.button(b)->text();
+    QCOMPARE(captions, (QStringList{"确定", "是(&Y)", "否(&N)", "取消"}));
+}
+
 void TestCore::dbErrorWords_data() {
     QTest::addColumn<QString>("databaseText");
     QTest::addColumn<QString>("driverText");
@@ -181,7 +245,7 @@ void TestCore::guardEndsTheCommand_data() {
     QTest::newRow("none") << ""
                           << "";
     QTest::newRow("database refusal") << "db"
-                                      << "UNIQUE constraint failed";
+                                      << "no such table: lib_xyz";
     QTest::newRow("typed value") << "input"
                                  << "片长不是数字";
     QTest::newRow("any other std::exception") << "std"
@@ -231,5 +295,5 @@ void TestCore::programFilesFound() {
     QCOMPARE(programFile("corvane.jpg", prefix.filePath("bin")), prefix.filePath(found));
 }
 
-QTEST_GUILESS_MAIN(TestCore)
+QTEST_MAIN(TestCore)
 #include "tst_core.moc"

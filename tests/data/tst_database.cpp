@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "core/dberror.h"
+#include "core/dbfailure.h"
 #include "core/globals.h"
 #include "core/settingsstore.h"
 #include "data/counter.h"
@@ -50,6 +51,8 @@ private Q_SLOTS:
     void tablePostKeepsRefusedRow();
     void backupStatementWritesAFile_data() { addBackendRows(); }
     void backupStatementWritesAFile();
+    void duplicateKeyReadsAsSuch_data() { addBackendRows(); }
+    void duplicateKeyReadsAsSuch();
     void failedBackupKeepsThePreviousOne_data();
     void failedBackupKeepsThePreviousOne();
     void transactionRollsBack_data() { addBackendRows(); }
@@ -385,6 +388,20 @@ void TestDatabase::backupStatementWritesAFile() {
         copy.close();
         copy = QSqlDatabase();
         QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    }
+}
+
+// The operator reads a refused duplicate in Chinese, with the server's words.
+void TestDatabase::duplicateKeyReadsAsSuch() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    try {
+        execSql({QStringLiteral("insert into lib_jiezhilx (jz_id, jz_type) values (1, '重复')")});
+        QFAIL("the duplicate was accepted");
+    } catch (const DbError& e) {
+        QCOMPARE(classifyDbFailure(e.text(), e.nativeCode()), DbFailure::DuplicateKey);
+        QVERIFY(dbFailureText(e.text(), e.nativeCode()).startsWith(QStringLiteral("数据重复")));
     }
 }
 

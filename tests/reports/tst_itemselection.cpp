@@ -293,6 +293,9 @@ struct Dialog {
           print(new QPushButton(&window)) {
         list->setKind(kind);
         list->setOutputButtons({view, print});
+        KeyTable keys;
+        list->addKeys(keys);
+        ScreenKeys::install(&window, keys);
         window.show();
     }
     template <typename T>
@@ -397,3 +400,4 @@ void TestItemSelection::emptySelectionKeepsButtons() {
 
 QTEST_MAIN(TestItemSelection)
 #include "tst_itemselection.moc"
+#include "widgets/screenkeys.h"

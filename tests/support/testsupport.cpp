@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QUrl>
+#include <QWidget>
 
 #include "core/clock.h"
 #include "core/digitcodec.h"
@@ -137,6 +138,23 @@ QVariant scalar(const QString& sql) {
 void execDirect(const QString& sql) {
     QSqlQuery q(TLibDM::LibDB());
     if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+QString focusAfterKeys(QWidget& screen, const QString& from, const QList<int>& keys) {
+    if (!screen.isVisible()) {
+        screen.show();
+        if (!QTest::qWaitForWindowActive(&screen)) return QStringLiteral("(screen not active)");
+    }
+    auto* start = screen.findChild<QWidget*>(from);
+    if (!start) return QStringLiteral("(no control %1)").arg(from);
+    start->setFocus(Qt::OtherFocusReason);
+    for (const int key : keys) {
+        QWidget* focus = screen.focusWidget() ? screen.focusWidget() : &screen;
+        QTest::keyClick(focus, Qt::Key(key));
+    }
+    QCoreApplication::processEvents();
+    const QWidget* focus = screen.focusWidget();
+    return focus ? focus->objectName() : QString();
 }
 
 RefusingTrigger::RefusingTrigger(Backend backend, const QString& table, const QString& event)

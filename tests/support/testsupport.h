@@ -101,3 +101,9 @@ private:
 // the first row (or an empty variant).
 QVariant scalar(const QString& sql);
 void execDirect(const QString& sql);
+
+class QWidget;
+// Shows the screen, puts the focus on its control named from, types the keys
+// (each pressed and released where the focus is at that moment) and returns
+// the name of the control that has the focus afterwards.
+QString focusAfterKeys(QWidget& screen, const QString& from, const QList<int>& keys);

@@ -6,8 +6,8 @@
 
 #include "data/table.h"
 #include "support/testsupport.h"
-#include "widgets/keymoves.h"
 #include "widgets/recordbar.h"
+#include "widgets/screenkeys.h"
 
 // The bar on the media type table, as a screen without a grid would use it.
 class TestRecordBar : public QObject {
@@ -18,8 +18,6 @@ private Q_SLOTS:
 
     void functionKeys_data();
     void functionKeys();
-    void gridColumns_data();
-    void gridColumns();
 
     void opensOnFirstRow();
     void keysActOnReleaseOnly();
@@ -58,7 +56,7 @@ void TestRecordBar::init() {
     deleteCalls = 0;
     bar->setBeforePost([this](int) { return allowPost; });
     bar->setDeleteHandler([this](int) { ++deleteCalls; });
-    bar->handleKeysOf(screen.get());
+    ScreenKeys::install(screen.get(), bar->keyTable());
 }
 
 void TestRecordBar::cleanup() {
@@ -90,23 +88,6 @@ void TestRecordBar::functionKeys() {
     QCOMPARE(found ? int(*found) : -1, button);
 }
 
-void TestRecordBar::gridColumns_data() {
-    QTest::addColumn<int>("column");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("next");
-    QTest::newRow("first to second") << 0 << 2 << 1;
-    QTest::newRow("last back to first") << 1 << 2 << 0;
-    QTest::newRow("single column stays") << 0 << 1 << 0;
-    QTest::newRow("middle of five") << 2 << 5 << 3;
-}
-
-void TestRecordBar::gridColumns() {
-    QFETCH(int, column);
-    QFETCH(int, count);
-    QFETCH(int, next);
-    QCOMPARE(nextGridColumn(column, count), next);
-}
-
 void TestRecordBar::opensOnFirstRow() {
     QCOMPARE(bar->currentRow(), 0);
     QVERIFY(!bar->button(RecordBar::First)->isEnabled());
@@ -122,7 +103,7 @@ void TestRecordBar::keysActOnReleaseOnly() {
     QVERIFY(!bar->isInserting());
     QTest::keyRelease(edit, Qt::Key_F2);
     QVERIFY(bar->isInserting());
-    QTest::keyRelease(edit, Qt::Key_F4);
+    QTest::keyClick(edit, Qt::Key_F4);
     QVERIFY(!bar->isInserting());
 }
 
@@ -138,7 +119,7 @@ void TestRecordBar::movingOffChangedRowPostsIt() {
 }
 
 void TestRecordBar::refusedPostKeepsRowCurrent() {
-    QTest::keyRelease(edit, Qt::Key_F2);
+    QTest::keyClick(edit, Qt::Key_F2);
     const int row = bar->currentRow();
     table->setValue(row, QStringLiteral("jz_id"), 50);
     allowPost = false;
@@ -155,17 +136,17 @@ void TestRecordBar::refusedPostKeepsRowCurrent() {
 void TestRecordBar::cancelledInsertReturnsToPreviousRow() {
     const int row = rowOfCode(3);
     bar->setCurrentRow(row);
-    QTest::keyRelease(edit, Qt::Key_F2);
+    QTest::keyClick(edit, Qt::Key_F2);
     QCOMPARE(bar->insertedRow(), row);
     QCOMPARE(table->rowCount(), 10);
-    QTest::keyRelease(edit, Qt::Key_F4);
+    QTest::keyClick(edit, Qt::Key_F4);
     QCOMPARE(table->rowCount(), 9);
     QCOMPARE(bar->currentRow(), row);
     QCOMPARE(table->value(row, QStringLiteral("jz_id")).toInt(), 3);
 }
 
 void TestRecordBar::deletingUnpostedRowCancelsIt() {
-    QTest::keyRelease(edit, Qt::Key_F2);
+    QTest::keyClick(edit, Qt::Key_F2);
     bar->click(RecordBar::Delete);
     QCOMPARE(deleteCalls, 0);
     QVERIFY(!bar->isInserting());
@@ -177,7 +158,7 @@ void TestRecordBar::deletingUnpostedRowCancelsIt() {
 void TestRecordBar::hiddenButtonIgnoresItsKey() {
     bar->setShownButtons({RecordBar::Post, RecordBar::Cancel});
     QVERIFY(bar->button(RecordBar::Insert)->isHidden());
-    QTest::keyRelease(edit, Qt::Key_F2);
+    QTest::keyClick(edit, Qt::Key_F2);
     QVERIFY(!bar->isInserting());
 }
 
