@@ -47,7 +47,8 @@ QString explanation(DbFailure failure) {
         case DbFailure::Busy:
             return QStringLiteral("数据库正忙或被其他工作站锁定，请稍后再试。");
         case DbFailure::ConnectionLost:
-            return QStringLiteral("与数据库的连接已断开，请检查数据库服务器和网络后再试。");
+            return QString::fromUtf8(kConnectionLost) +
+                   QStringLiteral("请检查数据库服务器和网络后再试。");
         case DbFailure::Permission:
             return QStringLiteral("没有操作数据库的权限，请与系统管理员联系。");
         case DbFailure::Other:
@@ -70,6 +71,7 @@ DbFailure classifyDbFailure(const QString& serverText, const QString& nativeCode
 }
 
 QString dbFailureText(const QString& serverText, const QString& nativeCode) {
+    if (serverText.startsWith(QString::fromUtf8(kConnectionLost))) return serverText;
     const QString known = explanation(classifyDbFailure(serverText, nativeCode));
     if (known.isEmpty()) return serverText;
     return known + QStringLiteral("\n（数据库信息：") + serverText.trimmed() + QStringLiteral("）");

@@ -2,6 +2,10 @@
 
 #include <QString>
 
+// The opening words of every message about a lost connection. A text that
+// begins with them has been explained already and is shown as it stands.
+inline constexpr char kConnectionLost[] = "与数据库服务器的连接已断开。";
+
 // The failures an operator meets most often, whatever the database.
 enum class DbFailure { Other, DuplicateKey, Busy, ConnectionLost, Permission };
 

@@ -3,6 +3,8 @@
 #include <QSqlError>
 #include <functional>
 
+#include "core/dbfailure.h"
+
 // A server restart ends every connection to it. The next statement that
 // fails on the lost connection opens it again (once, quietly) and is sent
 // once more, unless it was part of a transaction, whose earlier statements
@@ -15,6 +17,3 @@ bool sendReconnecting(const std::function<bool()>& send, const std::function<QSq
 // when it cannot be). For a statement that failed on its own (a refused
 // value, a held lock) the connection is left alone.
 bool reopenIfLost(const QSqlError& failure);
-
-// What the operator reads when the server cannot be reached.
-inline constexpr char kConnectionLost[] = "与数据库服务器的连接已断开。";
