@@ -16,6 +16,7 @@
 #include <ctime>
 #include <functional>
 
+#include "benchtiming.h"
 #include "core/messages.h"
 #include "core/settingsstore.h"
 #include "data/libdm.h"
@@ -27,43 +28,6 @@
 namespace {
 
 constexpr int kRuns = 3;
-
-class QuietMessages : public MessageSink {
-public:
-    QMessageBox::StandardButton show(const MessageRequest& request) override {
-        QTextStream(stderr) << "message: " << request.text << "\n";
-        return request.defaultButton;
-    }
-};
-
-struct Timing {
-    double wall;  // ms
-    double cpu;   // ms of this process (a child process's time is not in it)
-};
-
-Timing median(const std::function<void()>& work) {
-    QList<double> walls;
-    QList<double> cpus;
-    for (int i = 0; i < kRuns; ++i) {
-        QElapsedTimer timer;
-        const std::clock_t cpuStart = std::clock();
-        timer.start();
-        work();
-        walls << timer.nsecsElapsed() / 1e6;
-        cpus << double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
-    }
-    std::sort(walls.begin(), walls.end());
-    std::sort(cpus.begin(), cpus.end());
-    return {walls.at(kRuns / 2), cpus.at(kRuns / 2)};
-}
-
-void report(const QString& what, Timing t, double limit = 0) {
-    QTextStream out(stdout);
-    out << "  " << qSetFieldWidth(62) << Qt::left << what << qSetFieldWidth(0)
-        << QString::number(t.wall, 'f', 1) << " ms (cpu " << QString::number(t.cpu, 'f', 1) << ")";
-    if (limit > 0) out << (t.wall <= limit ? "   ok" : "   OVER") << " target " << limit << " ms";
-    out << "\n";
-}
 
 // The statements the text file runs, as one script for the sqlite3 tool:
 // the selection, then the programme statement with each item's code.
@@ -125,19 +89,22 @@ int main(int argc, char** argv) {
 
     const QString script = work.path() + QStringLiteral("/bookform.sql");
     writeScript(script);
-    const Timing cli = median([&] {
-        QProcess sqlite;
-        sqlite.setStandardInputFile(script);
-        sqlite.setStandardOutputFile(QProcess::nullDevice());
-        sqlite.start(QStringLiteral("sqlite3"), {file});
-        sqlite.waitForFinished(-1);
-    });
+    const Timing cli = median(
+        kRuns, [] {},
+        [&] {
+            QProcess sqlite;
+            sqlite.setStandardInputFile(script);
+            sqlite.setStandardOutputFile(QProcess::nullDevice());
+            sqlite.start(QStringLiteral("sqlite3"), {file});
+            sqlite.waitForFinished(-1);
+        });
     report(QStringLiteral("sqlite3 tool runs the selection and the programme statements"), cli);
 
     const QString text = work.path() + QStringLiteral("/bookform.txt");
     ReportWritten written;
-    const Timing writing =
-        median([&] { written = BookFormFile::write(text, BookForm::selection({}, QString())); });
+    const Timing writing = median(
+        kRuns, [] {},
+        [&] { written = BookFormFile::write(text, BookForm::selection({}, QString())); });
     report(QStringLiteral("text file (%1 entries, %2 KB)")
                .arg(written.details)
                .arg(QFile(text).size() / 1024),
@@ -145,9 +112,12 @@ int main(int argc, char** argv) {
 
     const QString pdf = work.path() + QStringLiteral("/bookform.pdf");
     ReportWritten printed;
-    const Timing pdfTiming = median([&] {
-        printed = ReportOutput::writePdf(TMediaSB::create({}, {}, QStringLiteral("澜驿中学")), pdf);
-    });
+    const Timing pdfTiming = median(
+        kRuns, [] {},
+        [&] {
+            printed =
+                ReportOutput::writePdf(TMediaSB::create({}, {}, QStringLiteral("澜驿中学")), pdf);
+        });
     report(QStringLiteral("printed report to PDF (%1 entries, %2 pages, %3 KB)")
                .arg(printed.details)
                .arg(printed.pages)

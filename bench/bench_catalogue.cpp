@@ -17,6 +17,7 @@
 #include <ctime>
 #include <functional>
 
+#include "benchtiming.h"
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediaman.h"
 #include "core/globals.h"
@@ -27,57 +28,6 @@
 namespace {
 
 constexpr int kRuns = 5;
-
-class QuietMessages : public MessageSink {
-public:
-    QMessageBox::StandardButton show(const MessageRequest& request) override {
-        QTextStream(stderr) << "message: " << request.text << "\n";
-        return request.defaultButton;
-    }
-};
-
-struct Timing {
-    double wall;  // ms
-    double cpu;   // ms of this process (the sqlite3 tool's own time is not in it)
-};
-
-// Median of several runs; prepare runs untimed before each. The machine may
-// be shared, so the process's CPU time is given beside the wall time.
-Timing median(const std::function<void()>& prepare, const std::function<void()>& work) {
-    QList<double> walls;
-    QList<double> cpus;
-    for (int i = 0; i < kRuns; ++i) {
-        prepare();
-        QApplication::processEvents();
-        QElapsedTimer timer;
-        const std::clock_t cpuStart = std::clock();
-        timer.start();
-        work();
-        QApplication::processEvents();
-        walls << timer.nsecsElapsed() / 1e6;
-        cpus << double(std::clock() - cpuStart) * 1000.0 / CLOCKS_PER_SEC;
-    }
-    std::sort(walls.begin(), walls.end());
-    std::sort(cpus.begin(), cpus.end());
-    return {walls.at(kRuns / 2), cpus.at(kRuns / 2)};
-}
-
-void report(const QString& what, Timing t, double limit = 0) {
-    QTextStream out(stdout);
-    out << "  " << qSetFieldWidth(62) << Qt::left << what << qSetFieldWidth(0)
-        << QString::number(t.wall, 'f', 1) << " ms (cpu " << QString::number(t.cpu, 'f', 1) << ")";
-    if (limit > 0) out << (t.wall <= limit ? "   ok" : "   OVER") << " target " << limit << " ms";
-    out << "\n";
-}
-
-template <class T>
-T* control(TMediaMan& screen, const char* name) {
-    return screen.findChild<T*>(QLatin1String(name));
-}
-
-void click(TMediaMan& screen, const char* button) {
-    control<QPushButton>(screen, button)->click();
-}
 
 void scanList(const QString& tsql, bool firstRowOnly = false) {
     QSqlQuery q(TLibDM::LibDB());
@@ -90,39 +40,46 @@ void scanList(const QString& tsql, bool firstRowOnly = false) {
 void runAll(const QString& file) {
     const QString listSql =
         QStringLiteral("select bm_code,bm_name from lib_bianma order by bm_name");
-    const Timing cli = median([] {},
-                              [&] {
-                                  QProcess sqlite;
-                                  sqlite.setStandardOutputFile(QProcess::nullDevice());
-                                  sqlite.start(QStringLiteral("sqlite3"), {file, listSql});
-                                  sqlite.waitForFinished(-1);
-                              });
+    const Timing cli = median(
+        kRuns, [] {},
+        [&] {
+            QProcess sqlite;
+            sqlite.setStandardOutputFile(QProcess::nullDevice());
+            sqlite.start(QStringLiteral("sqlite3"), {file, listSql});
+            sqlite.waitForFinished(-1);
+        });
     report(QStringLiteral("sqlite3 tool prints the list (plain order by bm_name)"), cli);
     report(QStringLiteral("list query read through, plain order"),
-           median([] {}, [&] { scanList(listSql + QStringLiteral(" COLLATE BINARY")); }));
+           median(
+               kRuns, [] {}, [&] { scanList(listSql + QStringLiteral(" COLLATE BINARY")); }));
     report(QStringLiteral("list query read through, pinyin order"),
-           median([] {}, [&] { scanList(listSql); }));
+           median(
+               kRuns, [] {}, [&] { scanList(listSql); }));
     report(QStringLiteral("list query, first row only, code-point sort (no index)"),
-           median([] {},
-                  [&] {
-                      scanList(QStringLiteral(
-                                   "select bm_code,bm_name from lib_bianma order by +bm_name"),
-                               true);
-                  }));
+           median(
+               kRuns, [] {},
+               [&] {
+                   scanList(
+                       QStringLiteral("select bm_code,bm_name from lib_bianma order by +bm_name"),
+                       true);
+               }));
     report(QStringLiteral("list query, first row only, pinyin order (the sort)"),
-           median([] {}, [&] { scanList(listSql, true); }));
+           median(
+               kRuns, [] {}, [&] { scanList(listSql, true); }));
 
     std::unique_ptr<TMediaMan> screen;
     report(QStringLiteral("open the screen (first item shown, painted)"),
-           median([&] { screen.reset(); },
-                  [&] {
-                      globals().handOver.clear();
-                      screen = std::make_unique<TMediaMan>();
-                      screen->show();
-                  }),
+           median(
+               kRuns, [&] { screen.reset(); },
+               [&] {
+                   globals().handOver.clear();
+                   screen = std::make_unique<TMediaMan>();
+                   screen->show();
+               }),
            std::min(300.0, 3 * cli.wall));
     report(QStringLiteral("fast search by title fragment \"历史\""),
            median(
+               kRuns,
                [&] {
                    click(*screen, "btAll");
                    control<QRadioButton>(*screen, "rbName")->click();
@@ -134,6 +91,7 @@ void runAll(const QString& file) {
            300);
     report(QStringLiteral("save in modify mode, item on the last row, reload, re-locate"),
            median(
+               kRuns,
                [&] {
                    click(*screen, "btAll");
                    click(*screen, "btLast");
@@ -144,6 +102,7 @@ void runAll(const QString& file) {
            300);
     report(QStringLiteral("save in modify mode, item on the first row"),
            median(
+               kRuns,
                [&] {
                    click(*screen, "btAll");
                    click(*screen, "btModi");
@@ -151,7 +110,9 @@ void runAll(const QString& file) {
                [&] { click(*screen, "btOk"); }),
            300);
     report(QStringLiteral("move to the last row"),
-           median([&] { click(*screen, "btAll"); }, [&] { click(*screen, "btLast"); }), 300);
+           median(
+               kRuns, [&] { click(*screen, "btAll"); }, [&] { click(*screen, "btLast"); }),
+           300);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "benchtiming.h"
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediaman.h"
 #include "catalogue/mediarecord.h"
@@ -55,15 +56,6 @@ public:
         return request.defaultButton;
     }
 };
-
-template <class T>
-T* control(TMediaMan& screen, const char* name) {
-    return screen.findChild<T*>(QLatin1String(name));
-}
-
-void click(TMediaMan& screen, const char* button) {
-    control<QPushButton>(screen, button)->click();
-}
 
 void run(QSqlDatabase& db, const QString& sql) {
     QSqlQuery q(db);
