@@ -184,10 +184,12 @@ int runReport(const QStringList& arguments, QTextStream& out, QTextStream&) {
                    .arg(written.replaced)
             << Qt::endl;
     else
-        out << QStringLiteral("%1: %2 items, %3 pages written to %4")
+        out << QStringLiteral("%1: %2 %3, %4 %5 written to %6")
                    .arg(report.name)
                    .arg(written.details)
+                   .arg(written.details == 1 ? report.one : report.many)
                    .arg(written.pages)
+                   .arg(written.pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
                    .arg(QFileInfo(path).absoluteFilePath())
             << Qt::endl;
     return 0;
@@ -268,6 +270,8 @@ const QList<ReportCommand>& reportCommands() {
     static const QList<ReportCommand> reports = {
         {QStringLiteral("inventory"),
          QStringLiteral("影音资料目录清单 (inventory list by media type)"),
+         QStringLiteral("item"),
+         QStringLiteral("items"),
          {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--type"),
           QStringLiteral("--where")},
          [](const Options& o) {
@@ -276,6 +280,8 @@ const QList<ReportCommand>& reportCommands() {
          {}},
         {QStringLiteral("bookform"),
          QStringLiteral("影音资料书本式目录 (book-form catalogue, printed or as a GBK text file)"),
+         QStringLiteral("entry"),
+         QStringLiteral("entries"),
          {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--type"),
           QStringLiteral("--where")},
          [](const Options& o) {
@@ -286,11 +292,15 @@ const QList<ReportCommand>& reportCommands() {
          }},
         {QStringLiteral("workload"),
          QStringLiteral("影音管理个人工作量统计表 (items per cataloguer)"),
+         QStringLiteral("cataloguer"),
+         QStringLiteral("cataloguers"),
          {QStringLiteral("--from"), QStringLiteral("--to")},
          [](const Options& o) { return TUserWork::create(o.range(), globals().schoolName); },
          {}},
         {QStringLiteral("labels"),
          QStringLiteral("书标 (spine labels, one per copy; default: items catalogued today)"),
+         QStringLiteral("label row"),
+         QStringLiteral("label rows"),
          {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--prefix"),
           QStringLiteral("--start")},
          [](const Options& o) {
@@ -301,6 +311,8 @@ const QList<ReportCommand>& reportCommands() {
         {QStringLiteral("cards"),
          QStringLiteral(
              "目录卡片 (catalogue cards, one per item; default: items catalogued today)"),
+         QStringLiteral("card"),
+         QStringLiteral("cards"),
          {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--prefix"),
           QStringLiteral("--isbn"), QStringLiteral("--all")},
          [](const Options& o) {

@@ -60,6 +60,7 @@ private:
 struct ReportCommand {
     QString name;
     QString summary;      // one line for --help
+    QString one, many;    // what one detail line is, for the line on stdout ("item", "items")
     QStringList options;  // the selection options it takes ("--from", "--all", ...)
     std::function<ReportJob(const Options&)> pdf;
     std::function<ReportWritten(const Options&, const QString& path)> text;

@@ -105,17 +105,17 @@ void TestCommandLine::writesReports() {
         QStringList arguments;
         QString line;
     } cases[] = {
-        {{"report", "inventory", "--pdf", file}, "inventory: 4 items, 1 pages written to "},
+        {{"report", "inventory", "--pdf", file}, "inventory: 4 items, 1 page written to "},
         {{"report", "inventory", "--type", "5", "--pdf", file}, "inventory: 2 items"},
         {{"report", "inventory", "--pdf", file, "--from", "2002-05-01", "--to", "2002-05-17"},
          "inventory: 2 items"},
-        {{"report", "inventory", "--pdf", file, "--from", "2002-05-17"}, "inventory: 1 items"},
+        {{"report", "inventory", "--pdf", file, "--from", "2002-05-17"}, "inventory: 1 item,"},
         {{"report", "inventory", "--pdf", file, "--where", "bm_name in ('史记', '论语')", "--type",
           "5"},
          "inventory: 2 items"},
-        {{"report", "workload", "--pdf", file}, "workload: 2 items, 1 pages"},
+        {{"report", "workload", "--pdf", file}, "workload: 2 cataloguers, 1 page"},
         {{"report", "workload", "--pdf", file, "--from", "2002-05-17", "--to", "2002-05-18"},
-         "workload: 2 items"},
+         "workload: 2 cataloguers"},
     };
     for (const auto& c : cases) {
         QFile::remove(file);
@@ -213,7 +213,7 @@ void TestCommandLine::bookForm() {
     const QString pdf = world_->dir() + "/书本式目录.pdf";
     QCOMPARE(
         run({"report", "bookform", "--pdf", pdf, "--from", "2002-05-01", "--to", "2002-05-17"}), 0);
-    QVERIFY2(out_.startsWith("bookform: 2 items, 1 pages written to "), qPrintable(out_));
+    QVERIFY2(out_.startsWith("bookform: 2 entries, 1 page written to "), qPrintable(out_));
     QVERIFY(err_.isEmpty());
 
     const QString nowhere = world_->dir() + "/no/such/folder/目录.txt";

@@ -46,19 +46,19 @@ void TestLabelCommands::writesPdf_data() {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("said");
     // Labels: rows of three labels; cards: one page each.
-    QTest::newRow("labels of today") << QStringList{"labels"} << 0 << "2 items, 1 pages";
+    QTest::newRow("labels of today") << QStringList{"labels"} << 0 << "2 label rows, 1 page";
     QTest::newRow("labels by prefixes, once per matching prefix")
         << QStringList{"labels", "--prefix", "T", "--prefix", "TP", "--prefix", "I"} << 0
-        << "4 items, 1 pages";
+        << "4 label rows, 1 page";
     QTest::newRow("labels from place 23")
-        << QStringList{"labels", "--prefix", "TP", "--start", "23"} << 0 << "9 items, 2 pages";
+        << QStringList{"labels", "--prefix", "TP", "--start", "23"} << 0 << "9 label rows, 2 pages";
     QTest::newRow("labels of a period")
         << QStringList{"labels", "--from", "2025-03-10", "--to", "2025-03-13"} << 0
-        << "1 items, 1 pages";
-    QTest::newRow("cards of all") << QStringList{"cards", "--all"} << 0 << "4 items, 4 pages";
+        << "1 label row, 1 page";
+    QTest::newRow("cards of all") << QStringList{"cards", "--all"} << 0 << "4 cards, 4 pages";
     QTest::newRow("cards by whole standard numbers")
         << QStringList{"cards", "--isbn", "7-04-012345-6", "--isbn", "7-02-000220-X"} << 0
-        << "2 items, 2 pages";
+        << "2 cards, 2 pages";
     QTest::newRow("start off the sheet") << QStringList{"labels", "--start", "25"} << 2 << "";
     QTest::newRow("two selections") << QStringList{"cards", "--all", "--prefix", "G"} << 2 << "";
     QTest::newRow("labels take no --isbn") << QStringList{"labels", "--isbn", "1"} << 2 << "";
