@@ -63,6 +63,19 @@ QString left(const QString& text, int maxBytes) {
     return text.left(end);
 }
 
+QStringList wrap(const QString& text, int maxBytes) {
+    QStringList lines;
+    QString rest = text;
+    while (length(rest) > maxBytes) {
+        QString line = left(rest, maxBytes);
+        if (line.isEmpty()) line = rest.left(rest.at(0).isHighSurrogate() ? 2 : 1);
+        lines << line;
+        rest.remove(0, line.size());
+    }
+    if (!rest.isEmpty()) lines << rest;
+    return lines;
+}
+
 QString padRight(const QString& text, int width) {
     const int missing = width - length(text);
     return missing > 0 ? text + QString(missing, QLatin1Char(' ')) : text;

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Text measured and cut the way the Chinese double-byte code page counts it:
 // a Chinese character is two bytes, an ASCII character one.
@@ -11,6 +12,9 @@ QString decode(const QByteArray& bytes);
 int length(const QString& text);
 // The longest start of text that fits into maxBytes, never half a character.
 QString left(const QString& text, int maxBytes);
+// text broken into lines of at most maxBytes, each the longest run of whole
+// characters that fits (a character wider than maxBytes stands alone).
+QStringList wrap(const QString& text, int maxBytes);
 // text followed by blanks up to width bytes (unchanged when it is as wide already).
 QString padRight(const QString& text, int width);
 }  // namespace Gbk

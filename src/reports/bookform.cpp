@@ -122,16 +122,8 @@ QString withCrLf(const QString& summary) {
 }
 
 void wrapParagraph(const QString& paragraph, QString& prefix, QStringList& lines, int width) {
-    QString rest = paragraph;
-    while (Gbk::length(rest) > width) {
-        QString piece = Gbk::left(rest, width);
-        if (piece.isEmpty()) piece = rest.left(1);
+    for (const QString& piece : Gbk::wrap(paragraph, width)) {
         lines << prefix + piece;
-        prefix = kContinuation;
-        rest.remove(0, piece.size());
-    }
-    if (!rest.isEmpty()) {
-        lines << prefix + rest;
         prefix = kContinuation;
     }
 }

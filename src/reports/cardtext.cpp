@@ -9,15 +9,7 @@ constexpr int kCardLineBytes = 56;
 }  // namespace
 
 QStringList wrapCardParagraph(const QString& paragraph) {
-    QStringList lines;
-    QString rest = paragraph;
-    while (Gbk::length(rest) > kCardLineBytes) {
-        const QString line = Gbk::left(rest, kCardLineBytes);
-        lines << line;
-        rest = rest.mid(line.size());
-    }
-    if (!rest.isEmpty()) lines << rest;
-    return lines;
+    return Gbk::wrap(paragraph, kCardLineBytes);
 }
 
 QStringList cardLines(const CardItem& item) {
