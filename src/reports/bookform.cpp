@@ -1,6 +1,5 @@
 #include "reports/bookform.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 
 #include "core/gbk.h"
@@ -73,16 +72,7 @@ QString titleLine(const Entry& e) {
 }
 
 QString priceText(const QVariant& price) {
-    // A stored price is a binary double; its shortest decimal form gives back
-    // the digits that were typed, so 2.675 rounds up as the operator reads it.
-    const QVariant decimal =
-        price.typeId() == QMetaType::Double
-            ? QVariant(QString::number(price.toDouble(), 'f', QLocale::FloatingPointShortest))
-            : price;
-    const qint64 cents = Money::cents(decimal);
-    const qint64 magnitude = std::abs(cents);
-    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) +
-           QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+    return Money::plain(Money::cents(price));
 }
 
 QString wholeText(const QVariant& number) {

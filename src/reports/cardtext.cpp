@@ -3,6 +3,7 @@
 #include "core/gbk.h"
 #include "data/query.h"
 #include "data/worktable.h"
+#include "reports/money.h"
 
 namespace {
 constexpr int kCardLineBytes = 56;
@@ -25,7 +26,7 @@ QStringList cardLines(const CardItem& item) {
         QStringLiteral("  %1分钟；   %2件").arg(item.longMinutes.toInt()).arg(number));
     lines << QStringLiteral(" ");
     lines << QStringLiteral("  ISBN：") + item.bookid.trimmed() + QStringLiteral("：￥") +
-                 QString::number(item.price.toDouble(), 'f', 2);
+                 Money::plain(Money::cents(item.price));
     lines << QStringLiteral(" ") << QStringLiteral(" ");
     QString tracings = QStringLiteral("  Ⅰ.") + name + QStringLiteral(" Ⅱ.") + author +
                        QStringLiteral(" Ⅲ. ") + QStringLiteral(" Ⅳ.");

@@ -1,9 +1,12 @@
 #include "reports/money.h"
 
+#include <QLocale>
 #include <cmath>
 
 qint64 Money::cents(const QVariant& value) {
     if (value.isNull()) return 0;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return cents(QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest));
     if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray) {
         // Read the decimal text exactly: digits before and up to three after the point.
         const QString text = value.toString().trimmed();
@@ -31,4 +34,10 @@ QString Money::format(qint64 cents) {
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3) digits.insert(at, QLatin1Char(','));
     const QString fraction = QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
     return (negative ? QStringLiteral("-") : QString()) + digits + QLatin1Char('.') + fraction;
+}
+
+QString Money::plain(qint64 cents) {
+    const quint64 magnitude = cents < 0 ? quint64(-cents) : quint64(cents);
+    return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) +
+           QLatin1Char('.') + QStringLiteral("%1").arg(magnitude % 100, 2, 10, QLatin1Char('0'));
 }
