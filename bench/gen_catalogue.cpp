@@ -63,12 +63,16 @@ void run(QSqlQuery& q) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        QTextStream(stderr) << "usage: gen_catalogue FILE [ITEMS]\n";
+    bool itemsOk = true;
+    const int items = args.size() > 2 ? args.at(2).toInt(&itemsOk) : 100000;
+    // The file is replaced, so an option typed in its place must not become one.
+    if (args.size() < 2 || args.size() > 3 || args.at(1).startsWith(QLatin1Char('-')) || !itemsOk ||
+        items < 0) {
+        QTextStream(stderr) << "usage: gen_catalogue FILE [ITEMS]\n"
+                               "FILE is replaced by a new catalogue of ITEMS items (100000).\n";
         return 2;
     }
     const QString file = args.at(1);
-    const int items = args.size() > 2 ? args.at(2).toInt() : 100000;
     QFile::remove(file);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(file);
