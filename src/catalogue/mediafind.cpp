@@ -3,13 +3,6 @@
 #include "catalogue/searchcondition.h"
 #include "data/query.h"
 
-SqlText itemListSql(const QString& conditionLine) {
-    SqlText sql{QStringLiteral("select bm_code,bm_name from lib_bianma")};
-    if (!conditionLine.isEmpty()) sql.add(conditionLine);
-    sql.add(QStringLiteral("order by bm_name"));
-    return sql;
-}
-
 ListPlan planListReload(ListReload cause, const QString& remembered, const QString& given,
                         int savedCode) {
     switch (cause) {
@@ -17,15 +10,15 @@ ListPlan planListReload(ListReload cause, const QString& remembered, const QStri
         case ListReload::AllItems:
             return {QString(), QString()};
         case ListReload::QueryBuilder:
-            return {given.isEmpty() ? QString()
-                                    : QStringLiteral("where (") + given + QStringLiteral(") "),
-                    given};
+            return {
+                given.isEmpty() ? QString() : QStringLiteral("(") + given + QStringLiteral(") "),
+                given};
         case ListReload::FastSearch:
         case ListReload::Duplicate:
-            return {QStringLiteral("where ") + given, given};
+            return {given, given};
         case ListReload::Save:
             if (remembered.isEmpty()) return {QString(), remembered};
-            return {QStringLiteral("where (") + remembered + QStringLiteral(") or bm_code=") +
+            return {QStringLiteral("(") + remembered + QStringLiteral(") or bm_code=") +
                         QString::number(savedCode),
                     remembered};
         case ListReload::Delete:

@@ -6,16 +6,12 @@
 #include "core/globals.h"
 #include "data/sqltext.h"
 
-// The item list: "select bm_code,bm_name from lib_bianma", at most one
-// condition line, "order by bm_name".
-SqlText itemListSql(const QString& conditionLine = QString());
-
 // What makes the list reload, and what each cause does to the condition line
 // and to the remembered condition.
 enum class ListReload { Creation, AllItems, QueryBuilder, FastSearch, Duplicate, Save, Delete };
 struct ListPlan {
-    QString conditionLine;  // empty: no condition line
-    QString remembered;     // the remembered condition afterwards
+    QString filter;      // the condition the list is read with; empty: all items
+    QString remembered;  // the remembered condition afterwards
 };
 // given: the condition the command brings (query builder, fast search,
 // duplicate); savedCode: the item a save wrote.

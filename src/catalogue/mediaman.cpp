@@ -2,9 +2,11 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -96,10 +98,16 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     connect(ui->ckbMore, &QCheckBox::clicked, this, &TMediaMan::ckbMoreClick);
     connect(ui->dbgList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& current) { qrMainAfterScroll(current.row()); });
+    // Reaching the top of the rows held reads the rows before them; it waits
+    // for the view to settle, since a reload passes through the top too.
+    connect(ui->dbgList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value == ui->dbgList->verticalScrollBar()->minimum()) readEarlierRowsLater();
+    });
 
-    // The duplicate checks and the fast search box follow the focus.
+    // The duplicate checks and the fast search box follow the focus; the
+    // grid's keys for the list's ends are watched too.
     for (QWidget* field : {static_cast<QWidget*>(ui->bm_bookid), static_cast<QWidget*>(ui->bm_name),
-                           static_cast<QWidget*>(ui->edInput)})
+                           static_cast<QWidget*>(ui->edInput), static_cast<QWidget*>(ui->dbgList)})
         field->installEventFilter(this);
     ScreenKeys::install(this, keyTable());
 
@@ -165,6 +173,26 @@ void TMediaMan::qrMainAfterScroll(int row) {
         const QVariant code = row < 0 ? QVariant() : qrMain_->data(qrMain_->index(row, 0));
         FillAllValue(code.isNull() ? QString() : QString::number(code.toLongLong()));
     });
+    if (row == 0) readEarlierRowsLater();
+}
+
+void TMediaMan::readEarlierRowsLater() {
+    if (qrMain_->startsList()) return;
+    QMetaObject::invokeMethod(
+        this, [this] { readEarlierRows(); }, Qt::QueuedConnection);
+}
+
+// Keeps the rows in sight where they were when rows are added above them.
+void TMediaMan::readEarlierRows() {
+    const QScrollBar* bar = ui->dbgList->verticalScrollBar();
+    const bool atTop = bar->value() == bar->minimum() || currentRow() == 0;
+    if (qrMain_->startsList() || !atTop) return;
+    const int top = qMax(ui->dbgList->rowAt(0), 0);
+    guard([this, top] {
+        const int added = qrMain_->readBack();
+        ui->dbgList->doItemsLayout();
+        ui->dbgList->scrollTo(qrMain_->index(top + added, 1), QAbstractItemView::PositionAtTop);
+    });
 }
 
 void TMediaMan::FillAllValue(const QString& codeText) {
@@ -228,15 +256,18 @@ void TMediaMan::FillAllValue(const QString& codeText) {
 void TMediaMan::reloadList(ListReload cause, const QString& given, int savedCode) {
     const ListPlan plan = planListReload(cause, condition_, given, savedCode);
     condition_ = plan.remembered;
+    int row = 0;
     try {
-        qrMain_->reload(itemListSql(plan.conditionLine));
+        if (cause == ListReload::Save)
+            row = qrMain_->reloadAround(plan.filter, savedCode);
+        else
+            qrMain_->reload(plan.filter);
     } catch (const DbError&) {
         afterListReload();
         FillAllValue(QString());
         throw;
     }
     afterListReload();
-    const int row = cause == ListReload::Save ? qrMain_->locate(savedCode) : 0;
     moveTo(qMax(row, 0));
 }
 
@@ -251,8 +282,8 @@ void TMediaMan::moveTo(int row) {
         guard([this] { FillAllValue(QString()); });
         return;
     }
-    // Rows fetched while locating are laid out first, so that the view can
-    // scroll the current row into sight.
+    // Rows just read are laid out first, so that the view can scroll the
+    // current row into sight.
     ui->dbgList->doItemsLayout();
     ui->dbgList->setCurrentIndex(qrMain_->index(row, 1));
 }
@@ -510,25 +541,37 @@ void TMediaMan::ckbMoreClick() {
     ui->bm_bookid->setFocus();
 }
 
+// The first and last items are read afresh when the rows held do not reach
+// them, instead of reading every row between.
 void TMediaMan::btFirstClick() {
-    if (!qrMain_->isEmpty()) moveTo(0);
+    guard([this] {
+        if (!qrMain_->startsList()) qrMain_->reloadAtStart();
+        if (!qrMain_->isEmpty()) moveTo(0);
+    });
 }
 
 void TMediaMan::btPreClick() {
-    const int row = currentRow();
-    if (row > 0) moveTo(row - 1);
+    guard([this] {
+        int row = currentRow();
+        if (row == 0) row += qrMain_->readBack();
+        if (row > 0) moveTo(row - 1);
+    });
 }
 
 void TMediaMan::btNextClick() {
-    const int row = currentRow();
-    if (row < 0) return;
-    if (row + 1 >= qrMain_->rowCount() && qrMain_->canFetchMore()) qrMain_->fetchMore();
-    if (row + 1 < qrMain_->rowCount()) moveTo(row + 1);
+    guard([this] {
+        const int row = currentRow();
+        if (row < 0) return;
+        if (row + 1 >= qrMain_->rowCount()) qrMain_->readOn();
+        if (row + 1 < qrMain_->rowCount()) moveTo(row + 1);
+    });
 }
 
 void TMediaMan::btLastClick() {
-    const int last = qrMain_->fetchAllRows();
-    if (last >= 0) moveTo(last);
+    guard([this] {
+        const int last = qrMain_->endsList() ? qrMain_->rowCount() - 1 : qrMain_->reloadAtEnd();
+        if (last >= 0) moveTo(last);
+    });
 }
 
 void TMediaMan::btManListClick() {
@@ -670,6 +713,21 @@ bool TMediaMan::eventFilter(QObject* watched, QEvent* event) {
             if (watched == ui->bm_bookid) guard([this] { bm_bookidExit(); });
             if (watched == ui->bm_name) guard([this] { bm_nameExit(); });
             break;
+        case QEvent::KeyPress: {
+            // The grid holds a stretch of the list; its first and last rows
+            // are the list's only when these keys go where the buttons go.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (watched != ui->dbgList || key->modifiers() != Qt::ControlModifier) break;
+            if (key->key() == Qt::Key_Home) {
+                btFirstClick();
+                return true;
+            }
+            if (key->key() == Qt::Key_End) {
+                btLastClick();
+                return true;
+            }
+            break;
+        }
         default:
             break;
     }

@@ -76,6 +76,8 @@ private:
     void FormCreate();
     void fillMediaTypes();
     void qrMainAfterScroll(int row);
+    void readEarlierRowsLater();
+    void readEarlierRows();
     void reloadList(ListReload cause, const QString& given = {}, int savedCode = 0);
     void moveTo(int row);
     void afterListReload();

@@ -52,6 +52,12 @@ QString Dialect::tableName(const QString& bound) const {
     return name;
 }
 
+QString Dialect::orderedColumn(const QString& column) const {
+    if (kind_ == Kind::Sqlite && pinyin_ && isPinyinColumn(column))
+        return column + QStringLiteral(" COLLATE zh");
+    return column;
+}
+
 QString Dialect::rewrite(const QString& tsql) const {
     if (kind_ == Kind::TransactSql) return tsql;
     if (const auto target = backupTarget(tsql)) {

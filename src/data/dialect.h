@@ -18,6 +18,11 @@ public:
     QString rewrite(const QString& tsql) const;
     // "dbo.lib_user" as bound by a table object, in the server's naming.
     QString tableName(const QString& bound) const;
+    // The column as it is compared where the order must be the one "order
+    // by" gives it: with the pinyin collation on SQLite.
+    QString orderedColumn(const QString& column) const;
+    // Whether a null sorts before every value in ascending order.
+    bool nullsFirst() const { return kind_ != Kind::Postgres; }
 
     // The target file of "backup database Media to disk='P' ...", if the
     // statement is one.

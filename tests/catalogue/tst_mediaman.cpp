@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -273,15 +274,44 @@ void TestMediaMan::longListFetchesAsNeeded() {
     TMediaMan& screen = openScreen();
     QVERIFY(screen.list().rowCount() < 603);
     QVERIFY(screen.list().canFetchMore());
+
+    // The last item is read from the end of the list, not through every row
+    // before it. Sorted: 红楼梦 (2), 三国演义 (3), 条目100 to 条目699, 西游记 (1).
+    click("btLast");
+    QCOMPARE(currentCode(), 1);
+    QVERIFY(screen.list().rowCount() < 603);
     {
         // Qt 6.4's tester fetches more from inside its own reset handler and then
-        // blames the model, so it watches the fetching only, not the reloads.
+        // blames the model, so it watches the reading at either end only.
         QAbstractItemModelTester tester(&screen.list(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
+        // Scrolling to the top of the rows held reads the rows before them,
+        // and the rows in sight stay where they were.
+        auto* grid = w<QTableView>("dbgList");
+        const int held = screen.list().rowCount();
+        grid->verticalScrollBar()->setValue(0);
+        const int topCode = screen.list().code(grid->rowAt(0));
+        QTRY_VERIFY(screen.list().rowCount() > held);
+        QCOMPARE(screen.list().code(grid->rowAt(0)), topCode);
+        // Stepping back past the first row held reads on backwards.
         click("btLast");
-        QCOMPARE(screen.list().rowCount(), 603);
-        QCOMPARE(screen.currentRow(), 602);
+        for (int i = 0; i < 300; ++i) click("btPre");
+        QCOMPARE(currentCode(), 400);
     }
+    click("btFirst");
+    QCOMPARE(screen.currentRow(), 0);
+    QCOMPARE(currentCode(), 2);
+    click("btPre");
+    QCOMPARE(currentCode(), 2);
+    QVERIFY(screen.list().startsList());
+    // The grid's Ctrl+End and Ctrl+Home go to the list's ends, as the buttons do.
+    auto* grid = w<QTableView>("dbgList");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(currentCode(), 1);
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(currentCode(), 2);
+    QCOMPARE(screen.currentRow(), 0);
 
     // The saved item is found again however far down the list it sorts.
     click("btAll");
@@ -301,7 +331,6 @@ void TestMediaMan::longListFetchesAsNeeded() {
     click("btOk");
     QCOMPARE(currentCode(), 700);  // the counter (10) moves past the codes in use
     // The saved item sorts near the end of the list; it is scrolled into sight.
-    const auto* grid = w<QTableView>("dbgList");
     QVERIFY(grid->viewport()->rect().contains(grid->visualRect(grid->currentIndex())));
     world_->messages().answers << QMessageBox::Yes;
     click("btAll");

@@ -1,9 +1,15 @@
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
+#include <algorithm>
 
+#include "catalogue/itemlistmodel.h"
+#include "catalogue/itempages.h"
 #include "catalogue/mediafind.h"
 #include "catalogue/mediamode.h"
 #include "catalogue/mediarecord.h"
 #include "core/dberror.h"
+#include "data/libdm.h"
 #include "support/testsupport.h"
 
 Q_DECLARE_METATYPE(EditMode)
@@ -36,6 +42,8 @@ private Q_SLOTS:
     void shownValues();
     void storedReads_data() { addBackendRows(); }
     void storedReads();
+    void listPages_data() { addBackendRows(); }
+    void listPages();
 };
 
 MediaRecord typedRecord() {
@@ -250,7 +258,7 @@ void TestMediaManRules::listReloads_data() {
     QTest::addColumn<ListReload>("cause");
     QTest::addColumn<QString>("remembered");
     QTest::addColumn<QString>("given");
-    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("filter");
     QTest::addColumn<QString>("rememberedAfter");
     const QString fast = QStringLiteral("bm_bookno='TP311/1'");
     QTest::newRow("creation") << ListReload::Creation << ""
@@ -261,18 +269,18 @@ void TestMediaManRules::listReloads_data() {
                                       << ""
                                       << "";
     QTest::newRow("query builder") << ListReload::QueryBuilder << fast << "bm_jiezhi = 3"
-                                   << "where (bm_jiezhi = 3) "
+                                   << "(bm_jiezhi = 3) "
                                    << "bm_jiezhi = 3";
     QTest::newRow("query builder without condition") << ListReload::QueryBuilder << fast << ""
                                                      << ""
                                                      << "";
-    QTest::newRow("fast search") << ListReload::FastSearch << "" << fast << "where " + fast << fast;
+    QTest::newRow("fast search") << ListReload::FastSearch << "" << fast << fast << fast;
     QTest::newRow("duplicate") << ListReload::Duplicate << fast << "bm_bookid='X'"
-                               << "where bm_bookid='X'"
+                               << "bm_bookid='X'"
                                << "bm_bookid='X'";
     QTest::newRow("save keeps the condition and adds the item")
         << ListReload::Save << fast << ""
-        << "where (" + fast + ") or bm_code=57" << fast;
+        << "(" + fast + ") or bm_code=57" << fast;
     QTest::newRow("save without condition") << ListReload::Save << ""
                                             << ""
                                             << ""
@@ -285,15 +293,11 @@ void TestMediaManRules::listReloads() {
     QFETCH(ListReload, cause);
     QFETCH(QString, remembered);
     QFETCH(QString, given);
-    QFETCH(QString, line);
+    QFETCH(QString, filter);
     QFETCH(QString, rememberedAfter);
     const ListPlan plan = planListReload(cause, remembered, given, 57);
-    QCOMPARE(plan.conditionLine, line);
+    QCOMPARE(plan.filter, filter);
     QCOMPARE(plan.remembered, rememberedAfter);
-    QStringList lines{QStringLiteral("select bm_code,bm_name from lib_bianma")};
-    if (!line.isEmpty()) lines << line;
-    lines << QStringLiteral("order by bm_name");
-    QCOMPARE(itemListSql(plan.conditionLine).lines(), lines);
 }
 
 void TestMediaManRules::fastConditions_data() {
@@ -432,3 +436,75 @@ void TestMediaManRules::storedReads() {
 
 QTEST_MAIN(TestMediaManRules)
 #include "tst_mediamanrules.moc"
+
+namespace {
+
+QList<int> orderedCodes(const QString& filter) {
+    const QString title = TLibDM::dialect().orderedColumn(QStringLiteral("bm_name"));
+    QSqlQuery q(TLibDM::LibDB());
+    const QString where = filter.isEmpty() ? QString() : QStringLiteral(" where ") + filter;
+    if (!q.exec(QStringLiteral("select bm_code from lib_bianma%1 order by %2, bm_code")
+                    .arg(where, title)))
+        qFatal("%s", qPrintable(q.lastError().text()));
+    QList<int> codes;
+    while (q.next()) codes << q.value(0).toInt();
+    return codes;
+}
+
+// Every row beyond `from`, read a page of `limit` rows at a time.
+QList<int> readAll(const QString& filter, ListDirection direction, std::optional<ListRow> from,
+                   int limit) {
+    QList<int> codes;
+    while (true) {
+        const QVector<ListRow> page = readListPage(filter, direction, from, limit);
+        for (const ListRow& row : page) codes << row.code;
+        if (page.size() < limit) return codes;
+        from = page.last();
+    }
+}
+
+QList<int> reversed(QList<int> codes) {
+    std::reverse(codes.begin(), codes.end());
+    return codes;
+}
+
+}  // namespace
+
+// Pages read on from any row, either way, give the list's order exactly:
+// equal titles, items without a title, an empty title and characters that
+// mean something to SQL or to placeholders.
+void TestMediaManRules::listPages() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    TestWorld world;
+    world.openDatabase(backend);
+    execDirect(QStringLiteral(
+        "insert into lib_bianma (bm_code, bm_name) values (1, '西游记'), (2, '红楼梦'), "
+        "(3, '红楼梦'), (4, NULL), (5, '三国演义'), (6, ''), (7, NULL), (8, '红楼梦'), "
+        "(9, 'It''s ?:x'), (10, 'abc'), (11, 'ABC'), (12, '水浒传'), (13, ' 红楼梦')"));
+
+    for (const QString& filter : {QString(), QStringLiteral("bm_name like '%红楼%' or bm_code=4"),
+                                  QStringLiteral("bm_name <> '?' or bm_name is null")}) {
+        const QList<int> order = orderedCodes(filter);
+        QVERIFY(order.size() >= 5);
+        for (const int limit : {1, 2, 5, 100}) {
+            QCOMPARE(readAll(filter, ListDirection::Forward, std::nullopt, limit), order);
+            QCOMPARE(readAll(filter, ListDirection::Backward, std::nullopt, limit),
+                     reversed(order));
+        }
+        for (int at = 0; at < order.size(); ++at) {
+            const std::optional<ListRow> row = readListRow(filter, order.at(at));
+            QVERIFY(row);
+            QCOMPARE(readAll(filter, ListDirection::Forward, row, 3), order.mid(at + 1));
+            QCOMPARE(readAll(filter, ListDirection::Backward, row, 3), reversed(order.mid(0, at)));
+            ItemListModel list;
+            const int shown = list.reloadAround(filter, order.at(at));
+            QCOMPARE(list.code(shown), order.at(at));
+            QCOMPARE(list.rowCount(), order.size());
+        }
+    }
+    QVERIFY(!readListRow(QStringLiteral("bm_code=1"), 2));
+    ItemListModel list;
+    QCOMPARE(list.reloadAround(QStringLiteral("bm_code=1"), 2), -1);
+    QCOMPARE(list.code(0), 1);
+}

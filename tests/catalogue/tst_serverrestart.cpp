@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 
 #include "catalogue/itemlistmodel.h"
@@ -53,6 +55,7 @@ private Q_SLOTS:
     void cleanup();
     void restartWhileIdleGoesOnQuietly();
     void serverGoneKeepsTheEdit();
+    void readingOnWhileServerGoneSaysSoOnce();
 
 private:
     template <class T = QWidget>
@@ -180,6 +183,33 @@ void TestServerRestart::serverGoneKeepsTheEdit() {
     click("btAll");
     QCOMPARE(world_->messages().shown.size(), 5);
     QCOMPARE(screen_->list().rowCount(), 2);
+}
+
+// The view reads on as the operator scrolls; with the server gone that is
+// said once, not at every move of the scroll bar, and the rows read stay.
+void TestServerRestart::readingOnWhileServerGoneSaysSoOnce() {
+    execDirect(
+        QStringLiteral("insert into lib_bianma (bm_code, bm_jiezhi, bm_name) "
+                       "select g, 1, '条目' || g from generate_series(100, 699) g"));
+    click("btAll");
+    QVERIFY(screen_->list().canFetchMore());
+    const int held = screen_->list().rowCount();
+    stopServer();
+    QScrollBar* bar = w<QTableView>("dbgList")->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCOMPARE(world_->messages().shown.size(), 1);
+    QVERIFY(world_->messages().lastText().startsWith(QString::fromUtf8(kConnectionLost)));
+    bar->setValue(bar->maximum() - 5);
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    QCOMPARE(world_->messages().shown.size(), 1);
+    QCOMPARE(screen_->list().rowCount(), held);
+
+    startServer();
+    click("btNext");
+    click("btLast");
+    QCOMPARE(world_->messages().shown.size(), 1);
+    QCOMPARE(screen_->list().code(screen_->currentRow()), 1);
 }
 
 QTEST_MAIN(TestServerRestart)
