@@ -118,7 +118,8 @@ void runAll(const QString& file) {
 }  // namespace
 
 // Pictures of the screen on the same data, for looking at it: browsing, an
-// add under way, a duplicate found, and the query mode.
+// add under way, a duplicate found, and the query mode at its first and
+// last items.
 void takeShots(const QString& folder) {
     const auto save = [&](TMediaMan& screen, const QString& name) {
         QApplication::processEvents();
@@ -147,6 +148,8 @@ void takeShots(const QString& folder) {
     screen.show();
     click(screen, "btNext");
     save(screen, QStringLiteral("readonly"));
+    click(screen, "btLast");
+    save(screen, QStringLiteral("last"));
 }
 
 int main(int argc, char** argv) {
