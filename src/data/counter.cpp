@@ -7,27 +7,15 @@
 #include "core/dberror.h"
 #include "data/libdm.h"
 #include "data/reconnect.h"
+#include "data/tablehold.h"
 
 namespace {
-
-// Native codes of "the lock is held": SQLITE_BUSY, PostgreSQL lock_not_available,
-// SQL Server lock request time-out.
-bool isLockError(const QSqlError& e) {
-    const QString code = e.nativeErrorCode();
-    return code == QLatin1String("5") || code == QLatin1String("55P03") ||
-           code == QLatin1String("1222");
-}
 
 class Step {
 public:
     explicit Step(QSqlDatabase db) : q_(db) {}
     void run(const QString& sql) {
-        if (!q_.exec(sql)) {
-            const QSqlError e = q_.lastError();
-            const DbError refused = DbError::from(e);
-            if (isLockError(e)) throw CounterLockedError(refused.text(), refused.nativeCode());
-            throw refused;
-        }
+        if (!q_.exec(sql)) throw DbError::from(q_.lastError());
     }
     QSqlQuery& query() { return q_; }
 
@@ -56,53 +44,20 @@ int readAndIncrement(Step& step) {
     return code;
 }
 
-int sqliteCounter(QSqlDatabase db) {
-    Step step(db);
-    step.run(QStringLiteral("PRAGMA busy_timeout = 0"));
-    struct RestoreTimeout {
-        QSqlDatabase db;
-        ~RestoreTimeout() { QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 5000")); }
-    } restore{db};
-    step.run(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
-        const int code = readAndIncrement(step);
-        step.run(QStringLiteral("COMMIT"));
-        return code;
-    } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
-}
-
-int lockedCounter(QSqlDatabase db, const QStringList& before, const QString& lockStatement) {
-    Step step(db);
-    for (const QString& sql : before) step.run(sql);
-    if (!db.transaction()) throw DbError::from(db.lastError());
-    try {
-        step.run(lockStatement);
-        const int code = readAndIncrement(step);
-        if (!db.commit()) throw DbError::from(db.lastError());
-        return code;
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-}
-
+// Nobody else reads the counter while it is held, and a held counter is
+// refused at once: the operator decides whether to try again.
 int allocateOnce() {
-    QSqlDatabase db = TLibDM::LibDB();
-    switch (TLibDM::dialect().kind()) {
-        case Dialect::Kind::Sqlite:
-            return sqliteCounter(db);
-        case Dialect::Kind::Postgres:
-            return lockedCounter(
-                db, {}, QStringLiteral("LOCK TABLE lib_bianmaid IN ACCESS EXCLUSIVE MODE NOWAIT"));
-        case Dialect::Kind::TransactSql:
-            return lockedCounter(
-                db, {QStringLiteral("SET LOCK_TIMEOUT 0")},
-                QStringLiteral("select id_id from lib_bianmaid WITH (TABLOCKX, HOLDLOCK)"));
-    }
-    return 0;
+    int code = 0;
+    withTableHeld(
+        {.table = QStringLiteral("lib_bianmaid"), .othersMayRead = false, .waitSeconds = 0},
+        [&code] {
+            Step step(TLibDM::LibDB());
+            code = readAndIncrement(step);
+        },
+        [](const DbError& refused) {
+            throw CounterLockedError(refused.text(), refused.nativeCode());
+        });
+    return code;
 }
 
 }  // namespace
