@@ -13,82 +13,83 @@ template <typename Read>
 void ItemListModel::show(const QString& filter, Read read) {
     beginResetModel();
     filter_ = filter;
-    rows_.clear();
-    startsList_ = endsList_ = true;
+    held_ = {};
     stalled_ = false;
     try {
-        read();
+        held_ = read();
     } catch (...) {
-        rows_.clear();
-        startsList_ = endsList_ = true;
         endResetModel();
         throw;
     }
     endResetModel();
 }
 
+ItemListModel::Held ItemListModel::firstPage() const {
+    Held first;
+    first.rows = readListPage(filter_, ListDirection::Forward, std::nullopt, kPageRows);
+    first.endsList = first.rows.size() < kPageRows;
+    return first;
+}
+
 void ItemListModel::reload(const QString& filter) {
-    show(filter, [this] {
-        rows_ = readListPage(filter_, ListDirection::Forward, std::nullopt, kPageRows);
-        endsList_ = rows_.size() < kPageRows;
-    });
+    show(filter, [this] { return firstPage(); });
 }
 
 int ItemListModel::reloadAround(const QString& filter, int code) {
     int row = -1;
     show(filter, [this, code, &row] {
         const std::optional<ListRow> item = readListRow(filter_, code);
-        if (!item) {
-            rows_ = readListPage(filter_, ListDirection::Forward, std::nullopt, kPageRows);
-            endsList_ = rows_.size() < kPageRows;
-            return;
-        }
-        QList<ListRow> before = readListPage(filter_, ListDirection::Backward, item, kPageRows / 2);
-        startsList_ = before.size() < kPageRows / 2;
-        std::reverse(before.begin(), before.end());
-        QList<ListRow> after = readListPage(filter_, ListDirection::Forward, item, kPageRows);
-        endsList_ = after.size() < kPageRows;
-        row = int(before.size());
-        rows_ = before;
-        rows_ << *item << after;
+        if (!item) return firstPage();
+        Held around;
+        around.rows = readListPage(filter_, ListDirection::Backward, item, kPageRows / 2);
+        around.startsList = around.rows.size() < kPageRows / 2;
+        std::reverse(around.rows.begin(), around.rows.end());
+        row = int(around.rows.size());
+        const QList<ListRow> after = readListPage(filter_, ListDirection::Forward, item, kPageRows);
+        around.endsList = after.size() < kPageRows;
+        around.rows << *item << after;
+        return around;
     });
     return row;
 }
 
 int ItemListModel::reloadAtEnd() {
     show(filter_, [this] {
-        rows_ = readListPage(filter_, ListDirection::Backward, std::nullopt, kPageRows);
-        startsList_ = rows_.size() < kPageRows;
-        std::reverse(rows_.begin(), rows_.end());
+        Held last;
+        last.rows = readListPage(filter_, ListDirection::Backward, std::nullopt, kPageRows);
+        last.startsList = last.rows.size() < kPageRows;
+        std::reverse(last.rows.begin(), last.rows.end());
+        return last;
     });
-    return int(rows_.size()) - 1;
+    return int(held_.rows.size()) - 1;
 }
 
 int ItemListModel::code(int row) const {
-    return row >= 0 && row < rows_.size() ? rows_.at(row).code : 0;
+    return row >= 0 && row < held_.rows.size() ? held_.rows.at(row).code : 0;
 }
 
 QString ItemListModel::title(int row) const {
-    return row >= 0 && row < rows_.size() ? rows_.at(row).title.toString().trimmed() : QString();
+    return row >= 0 && row < held_.rows.size() ? held_.rows.at(row).title.toString().trimmed()
+                                               : QString();
 }
 
 int ItemListModel::locate(int wanted) {
     int row = 0;
     while (true) {
         for (const int held = rowCount(); row < held; ++row)
-            if (rows_.at(row).code == wanted) return row;
-        if (endsList_ || !readOn()) return -1;
+            if (held_.rows.at(row).code == wanted) return row;
+        if (!readOn()) return -1;
     }
 }
 
 int ItemListModel::fetchAllRows() {
-    while (!endsList_ && readOn()) {
+    while (readOn()) {
     }
     return rowCount() - 1;
 }
 
 bool ItemListModel::canFetchMore(const QModelIndex& parent) const {
-    return !parent.isValid() && !endsList_ && !stalled_;
+    return !parent.isValid() && !held_.endsList && !stalled_;
 }
 
 void ItemListModel::fetchMore(const QModelIndex& parent) {
@@ -100,34 +101,34 @@ void ItemListModel::fetchMore(const QModelIndex& parent) {
 }
 
 bool ItemListModel::readOn() {
-    if (endsList_) return false;
+    if (held_.endsList) return false;
     const std::optional<ListRow> last =
-        rows_.isEmpty() ? std::nullopt : std::optional<ListRow>(rows_.last());
+        held_.rows.isEmpty() ? std::nullopt : std::optional<ListRow>(held_.rows.last());
     const QList<ListRow> more = readListPage(filter_, ListDirection::Forward, last, kPageRows);
     stalled_ = false;
-    endsList_ = more.size() < kPageRows;
+    held_.endsList = more.size() < kPageRows;
     if (more.isEmpty()) return false;
-    beginInsertRows({}, int(rows_.size()), int(rows_.size() + more.size()) - 1);
-    rows_ << more;
+    beginInsertRows({}, int(held_.rows.size()), int(held_.rows.size() + more.size()) - 1);
+    held_.rows << more;
     endInsertRows();
     return true;
 }
 
 int ItemListModel::readBack() {
-    if (startsList_ || rows_.isEmpty()) return 0;
+    if (held_.startsList || held_.rows.isEmpty()) return 0;
     QList<ListRow> earlier =
-        readListPage(filter_, ListDirection::Backward, rows_.first(), kPageRows);
-    startsList_ = earlier.size() < kPageRows;
+        readListPage(filter_, ListDirection::Backward, held_.rows.first(), kPageRows);
+    held_.startsList = earlier.size() < kPageRows;
     if (earlier.isEmpty()) return 0;
     std::reverse(earlier.begin(), earlier.end());
     beginInsertRows({}, 0, int(earlier.size()) - 1);
-    rows_ = earlier + rows_;
+    held_.rows = earlier + held_.rows;
     endInsertRows();
     return int(earlier.size());
 }
 
 int ItemListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(rows_.size());
+    return parent.isValid() ? 0 : int(held_.rows.size());
 }
 
 int ItemListModel::columnCount(const QModelIndex& parent) const {
@@ -135,10 +136,10 @@ int ItemListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ItemListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rows_.size() ||
+    if (!index.isValid() || index.row() >= held_.rows.size() ||
         (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
-    const ListRow& row = rows_.at(index.row());
+    const ListRow& row = held_.rows.at(index.row());
     return index.column() == 0 ? QVariant(row.code) : row.title;
 }
 

@@ -24,11 +24,11 @@ public:
     // filter does not list it:
     int reloadAround(const QString& filter, int code);
     // With the filter in use, from the first row:
-    void reloadAtStart() { reload(QString(filter_)); }
+    void reloadAtStart() { reload(filter_); }
     // With the filter in use, the last rows; the last row, or -1:
     int reloadAtEnd();
 
-    bool isEmpty() const { return rows_.isEmpty(); }
+    bool isEmpty() const { return held_.rows.isEmpty(); }
     int code(int row) const;
     QString title(int row) const;
     // The row of the item with this code, reading on as needed; -1 when it
@@ -46,8 +46,8 @@ public:
     bool readOn();
     // Rows before the first one held; reading them adds them at the top and
     // returns how many were added. Throws DbError.
-    bool startsList() const { return startsList_; }
-    bool endsList() const { return endsList_; }
+    bool startsList() const { return held_.startsList; }
+    bool endsList() const { return held_.endsList; }
     int readBack();
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -57,12 +57,17 @@ public:
                         int role = Qt::DisplayRole) const override;
 
 private:
+    // The stretch of the list held, and whether it reaches the list's ends.
+    struct Held {
+        QList<ListRow> rows;
+        bool startsList = true;
+        bool endsList = true;
+    };
     template <typename Read>
     void show(const QString& filter, Read read);
+    Held firstPage() const;
 
     QString filter_;
-    QList<ListRow> rows_;
-    bool startsList_ = true;
-    bool endsList_ = true;
+    Held held_;
     bool stalled_ = false;  // the last read on failed
 };
