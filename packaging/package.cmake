@@ -1,6 +1,6 @@
 # The installed tree and the Debian package.
 #   bin/lanyi-media
-#   share/lanyi-media/corvane.jpg, share/lanyi-media/Help/
+#   share/lanyi-media/corvane.jpg, share/lanyi-media/Help/, share/lanyi-media/fonts/
 #   share/applications/lanyi-media.desktop
 #   share/icons/hicolor/64x64/apps/lanyi-media.png
 # The program finds its picture and help pages relative to its own folder,
@@ -19,7 +19,8 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/images/program.png
 # "apt install ./lanyi-media_*.deb". The dependencies are Debian 12's
 # runtime packages: Qt with its SQL drivers (embedded, PostgreSQL, ODBC),
 # libsodium, SQLite, unixODBC, ICU, the fonts the screens and reports use
-# (Noto CJK, and Liberation in place of Arial), and pg_dump for backups of a
+# (Noto CJK, Hanazono for the characters Noto lacks, and Liberation in place
+# of Arial), and pg_dump for backups of a
 # PostgreSQL database.
 set(CPACK_PACKAGE_NAME lanyi-media)
 set(CPACK_PACKAGE_VENDOR "CorvaneSoft")
@@ -36,7 +37,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
 libqt6printsupport6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6sql6-sqlite, libqt6sql6-psql, \
-libqt6sql6-odbc, libsodium23, libsqlite3-0, libodbc2, libicu72, fonts-noto-cjk, fonts-liberation, \
+libqt6sql6-odbc, libsodium23, libsqlite3-0, libodbc2, libicu72, fonts-noto-cjk, fonts-hanazono, \
+fonts-liberation, \
 postgresql-client, qt6-translations-l10n")
 # Opening the help page in the desktop's browser; drivers for other ODBC data sources.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")

@@ -191,6 +191,10 @@ int runReport(const QStringList& arguments, QTextStream& out, QTextStream&) {
                    .arg(written.pages)
                    .arg(written.pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
                    .arg(QFileInfo(path).absoluteFilePath())
+            << (written.unprintable > 0
+                    ? QStringLiteral("; %1 characters no font has, printed as empty boxes")
+                          .arg(written.unprintable)
+                    : QString())
             << Qt::endl;
     return 0;
 }

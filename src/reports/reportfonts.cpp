@@ -1,11 +1,15 @@
 #include "reports/reportfonts.h"
 
+#include <QBitArray>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QTextBoundaryFinder>
 #include <memory>
+
+#include "core/log.h"
+#include "core/programfiles.h"
 
 namespace {
 
@@ -39,8 +43,32 @@ double toMillimetres(double pixels) {
     return pixels * 25.4 / kMeasureDpi;
 }
 
+// The report fonts derived from Noto CJK SC (scripts/derive-report-fonts):
+// one character per glyph, so that a PDF gives back the text it shows.
+const QStringList kDerivedFiles{
+    QStringLiteral("LanyiSerifCJKsc-Regular.otf"), QStringLiteral("LanyiSerifCJKsc-Bold.otf"),
+    QStringLiteral("LanyiSansCJKsc-Regular.otf"), QStringLiteral("LanyiSansCJKsc-Bold.otf")};
+const QString kSerif = QStringLiteral("Lanyi Serif CJK SC");
+const QString kSans = QStringLiteral("Lanyi Sans CJK SC");
+// Hanazono draws what the CJK faces lack: the CJK extensions B to F in full
+// (HanaMinB), the compatibility ideographs and the radicals the derived faces
+// leave out (HanaMinA), each with a glyph of its own.
+const QStringList kFallbacks{QStringLiteral("HanaMinA"), QStringLiteral("HanaMinB")};
+
+void registerDerivedFonts() {
+    for (const QString& name : kDerivedFiles) {
+        const QString path = programFile(QStringLiteral("fonts/") + name);
+        if (QFontDatabase::addApplicationFont(path) < 0)
+            qCWarning(lcReport) << "report font missing:" << path
+                                << "- PDF text may not read back as printed";
+    }
+}
+
 bool installed(const QString& family) {
-    static const QStringList families = QFontDatabase::families();
+    static const QStringList families = [] {
+        registerDerivedFonts();
+        return QFontDatabase::families();
+    }();
     return families.contains(family, Qt::CaseInsensitive);
 }
 
@@ -67,11 +95,9 @@ QString ReportFonts::installedFamily(const QString& designed) {
     if (it != mapped.constEnd()) return *it;
     QString family = designed;
     if (designed == QStringLiteral("宋体") || designed == QStringLiteral("隶书"))
-        family = firstInstalled(
-            {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
+        family = firstInstalled({kSerif, QStringLiteral("Noto Serif CJK SC"), kSans});
     else if (designed == QStringLiteral("黑体"))
-        family = firstInstalled(
-            {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Noto Serif CJK SC")});
+        family = firstInstalled({kSans, QStringLiteral("Noto Sans CJK SC"), kSerif});
     else if (designed.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0)
         family = firstInstalled({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     mapped.insert(designed, family);
@@ -85,7 +111,13 @@ QFont ReportFonts::font(const ReportFont& font) {
                         (font.bold ? QLatin1String("|b") : QLatin1String("|"));
     const auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
-    QFont f(installedFamily(font.family));
+    QFont f;
+    // Chinese in a Latin font comes from the derived CJK face, not from
+    // whatever CJK face the system would merge in.
+    const QString family = installedFamily(font.family);
+    QStringList families{family};
+    if (family != kSerif && family != kSans) families << installedFamily(QStringLiteral("黑体"));
+    f.setFamilies(families + kFallbacks);
     f.setPointSizeF(font.pointSize);
     f.setBold(font.bold);
     f.setHintingPreference(QFont::PreferNoHinting);
@@ -126,6 +158,35 @@ QString ReportFonts::fit(const QString& text, const ReportFont& font, double wid
         }
     }
     return text.left(best);
+}
+
+int ReportFonts::unprintable(const QString& text, const ReportFont& font) {
+    // Per font, which characters were asked about and which can be drawn.
+    struct Coverage {
+        QBitArray asked{0x110000};
+        QBitArray drawn{0x110000};
+    };
+    static QHash<QString, std::shared_ptr<Coverage>> coverage;
+    const QString key =
+        font.family + QLatin1Char('|') + (font.bold ? QLatin1String("b") : QLatin1String(""));
+    auto it = coverage.find(key);
+    if (it == coverage.end()) it = coverage.insert(key, std::make_shared<Coverage>());
+    Coverage& c = **it;
+    int count = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        char32_t character = text.at(at).unicode();
+        if (character < 0x80) continue;
+        if (QChar::isHighSurrogate(character) && at + 1 < text.size() &&
+            text.at(at + 1).isLowSurrogate())
+            character = QChar::surrogateToUcs4(char16_t(character), text.at(++at).unicode());
+        if (QChar::isSpace(character)) continue;
+        if (!c.asked.testBit(int(character))) {
+            c.asked.setBit(int(character));
+            c.drawn.setBit(int(character), metrics(font).inFontUcs4(character));
+        }
+        if (!c.drawn.testBit(int(character))) ++count;
+    }
+    return count;
 }
 
 QStringList ReportFonts::wrap(const QString& text, const ReportFont& font, double width) {

@@ -24,6 +24,9 @@ double descent(const ReportFont& font);
 // whole character (a Chinese character, a surrogate pair or a combined
 // character is never cut).
 QString fit(const QString& text, const ReportFont& font, double width);
+// How many characters of text no report font can draw (they print as empty
+// boxes); blanks and line breaks do not count.
+int unprintable(const QString& text, const ReportFont& font);
 // The text broken into lines no wider than width: at line breaks, after
 // blanks where possible, else between characters.
 QStringList wrap(const QString& text, const ReportFont& font, double width);

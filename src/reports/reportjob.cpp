@@ -33,6 +33,7 @@ ReportWritten paintAll(const ReportJob& job, QPagedPaintDevice& device,
     while (engine->nextPage(page)) {
         if (written.pages > 0) newPage();
         paintReportPage(painter, page);
+        written.unprintable += unprintableCharacters(page);
         ++written.pages;
     }
     painter.end();

@@ -65,3 +65,11 @@ void paintReportPage(QPainter& painter, const ReportPage& page) {
     }
     painter.restore();
 }
+
+int unprintableCharacters(const ReportPage& page) {
+    int count = 0;
+    for (const ReportItem& item : page.items)
+        if (item.kind == ReportItem::Kind::Text)
+            count += ReportFonts::unprintable(item.text, item.font);
+    return count;
+}
