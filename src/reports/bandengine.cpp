@@ -20,7 +20,7 @@ void BandCanvas::text(const QRectF& rect, const QString& text, const ReportFont&
                       Qt::Alignment alignment) {
     ReportItem item;
     item.rect = rect;
-    item.text = ReportFonts::fit(text, font, rect.width());
+    item.text = ReportFonts::fit(text, font, rect.width(), &item.textWidth);
     item.font = font;
     item.alignment = alignment;
     items_ << item;

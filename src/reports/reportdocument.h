@@ -27,6 +27,7 @@ struct ReportItem {
     ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     double penWidth = 0.2;  // millimetres, for lines and boxes
+    double textWidth = -1;  // millimetres, when the layout measured it (else measured when drawn)
 };
 
 // One laid-out page.

@@ -28,15 +28,38 @@ const QImage& measureDevice() {
     return image;
 }
 
-const QFontMetricsF& metrics(const ReportFont& font) {
-    static QHash<QString, std::shared_ptr<QFontMetricsF>> cache;
+// The metrics of one font, and the widths of the texts measured in it: a
+// report prints the same names, dates and figures on many lines. The
+// widths kept are bounded, so that a long report does not grow with them.
+struct Measures {
+    explicit Measures(const QFont& font) : metrics(font, &measureDevice()) {}
+    QFontMetricsF metrics;
+    QHash<QString, double> widths;
+    // Which characters were asked about, and which of them can be drawn.
+    QBitArray asked{0x110000};
+    QBitArray drawn{0x110000};
+};
+constexpr qsizetype kWidthsKept = 20000;
+
+Measures& measures(const ReportFont& font) {
+    // A report measures in a handful of fonts, mostly the one it measured
+    // last: that one is found without making a key.
+    static ReportFont lastFont{QString(), 0, false};
+    static Measures* last = nullptr;
+    if (last && font == lastFont) return *last;
+    static QHash<QString, std::shared_ptr<Measures>> cache;
     const QString key = font.family + QLatin1Char('|') + QString::number(font.pointSize) +
                         (font.bold ? QLatin1String("|b") : QLatin1String("|"));
     auto it = cache.find(key);
     if (it == cache.end())
-        it = cache.insert(
-            key, std::make_shared<QFontMetricsF>(ReportFonts::font(font), &measureDevice()));
+        it = cache.insert(key, std::make_shared<Measures>(ReportFonts::font(font)));
+    lastFont = font;
+    last = it->get();
     return **it;
+}
+
+const QFontMetricsF& metrics(const ReportFont& font) {
+    return measures(font).metrics;
 }
 
 double toMillimetres(double pixels) {
@@ -128,7 +151,13 @@ QFont ReportFonts::font(const ReportFont& font) {
 }
 
 double ReportFonts::textWidth(const QString& text, const ReportFont& font) {
-    return toMillimetres(metrics(font).horizontalAdvance(text));
+    Measures& m = measures(font);
+    const auto known = m.widths.constFind(text);
+    if (known != m.widths.constEnd()) return *known;
+    if (m.widths.size() >= kWidthsKept) m.widths.clear();
+    const double width = toMillimetres(m.metrics.horizontalAdvance(text));
+    m.widths.insert(text, width);
+    return width;
 }
 
 double ReportFonts::lineHeight(const ReportFont& font) {
@@ -143,35 +172,34 @@ double ReportFonts::descent(const ReportFont& font) {
     return toMillimetres(metrics(font).descent());
 }
 
-QString ReportFonts::fit(const QString& text, const ReportFont& font, double width) {
-    if (text.isEmpty() || textWidth(text, font) <= width) return text;
+QString ReportFonts::fit(const QString& text, const ReportFont& font, double width,
+                         double* fittedWidth) {
+    double fitted = text.isEmpty() ? 0 : textWidth(text, font);
+    if (fitted <= width) {
+        if (fittedWidth) *fittedWidth = fitted;
+        return text;
+    }
     const QVector<int> bounds = characterBoundaries(text);
     // bounds[i] is the length of the start that holds i + 1 characters.
     int low = 0, high = int(bounds.size()) - 1, best = 0;
+    fitted = 0;
     while (low <= high) {
         const int middle = (low + high) / 2;
-        if (textWidth(text.left(bounds[middle]), font) <= width) {
+        const double middleWidth = textWidth(text.left(bounds[middle]), font);
+        if (middleWidth <= width) {
             best = bounds[middle];
+            fitted = middleWidth;
             low = middle + 1;
         } else {
             high = middle - 1;
         }
     }
+    if (fittedWidth) *fittedWidth = fitted;
     return text.left(best);
 }
 
 int ReportFonts::unprintable(const QString& text, const ReportFont& font) {
-    // Per font, which characters were asked about and which can be drawn.
-    struct Coverage {
-        QBitArray asked{0x110000};
-        QBitArray drawn{0x110000};
-    };
-    static QHash<QString, std::shared_ptr<Coverage>> coverage;
-    const QString key =
-        font.family + QLatin1Char('|') + (font.bold ? QLatin1String("b") : QLatin1String(""));
-    auto it = coverage.find(key);
-    if (it == coverage.end()) it = coverage.insert(key, std::make_shared<Coverage>());
-    Coverage& c = **it;
+    Measures& c = measures(font);
     int count = 0;
     for (qsizetype at = 0; at < text.size(); ++at) {
         char32_t character = text.at(at).unicode();
@@ -182,7 +210,7 @@ int ReportFonts::unprintable(const QString& text, const ReportFont& font) {
         if (QChar::isSpace(character)) continue;
         if (!c.asked.testBit(int(character))) {
             c.asked.setBit(int(character));
-            c.drawn.setBit(int(character), metrics(font).inFontUcs4(character));
+            c.drawn.setBit(int(character), c.metrics.inFontUcs4(character));
         }
         if (!c.drawn.testBit(int(character))) ++count;
     }

@@ -8,11 +8,11 @@
 
 namespace {
 double textLeft(const ReportItem& item) {
-    if (item.alignment & Qt::AlignRight)
-        return item.rect.right() - ReportFonts::textWidth(item.text, item.font);
-    if (item.alignment & Qt::AlignHCenter)
-        return item.rect.center().x() - ReportFonts::textWidth(item.text, item.font) / 2;
-    return item.rect.left();
+    if (!(item.alignment & (Qt::AlignRight | Qt::AlignHCenter))) return item.rect.left();
+    const double width =
+        item.textWidth >= 0 ? item.textWidth : ReportFonts::textWidth(item.text, item.font);
+    return item.alignment & Qt::AlignRight ? item.rect.right() - width
+                                           : item.rect.center().x() - width / 2;
 }
 
 double baseline(const ReportItem& item) {
