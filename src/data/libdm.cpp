@@ -11,6 +11,7 @@
 #include "core/dberror.h"
 #include "core/globals.h"
 #include "data/pinyincollation.h"
+#include "data/restore.h"
 #include "data/schema.h"
 #include "data/serversession.h"
 
@@ -110,7 +111,8 @@ void TLibDM::connectTo(const DataSource& source) {
     switch (source.kind) {
         case DataSource::Kind::Embedded:
         case DataSource::Kind::SqliteFile: {
-            createDatabaseFolder(source.location);
+            prepareDatabaseFile(source.location, source.kind == DataSource::Kind::Embedded);
+            clearInterruptedRestore(source.location);
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(source.location);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

@@ -1,14 +1,13 @@
 #include "reports/reportjob.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 #include "core/messages.h"
+#include "core/stagedfile.h"
 #include "reports/reportpainter.h"
 #include "reports/reportpreview.h"
 
@@ -49,24 +48,21 @@ ReportDocument ReportJob::layout() const {
     return layoutDocument(report, rows(), format(), printTime);
 }
 
-ReportWritten ReportOutput::writePdf(const ReportJob& job, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportOutputError(QStringLiteral("无法写入文件“%1”：%2")
-                                    .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
+ReportWritten ReportOutput::writePdf(const ReportJob& job, const QString& path) try {
+    StagedFile file(path);
     ReportWritten written;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setTitle(job.title);
         writer.setCreator(QStringLiteral("澜驿影音资料管理系统"));
         writer.setResolution(600);
         writer.setPageLayout(job.setup.pageLayout());
         written = paintAll(job, writer, [&writer] { writer.newPage(); });
     }
-    if (!file.commit())
-        throw ReportOutputError(QStringLiteral("无法写入文件“%1”：%2")
-                                    .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
+    file.commit();
     return written;
+} catch (const FileError& e) {
+    throw ReportOutputError(e.text());
 }
 
 void ReportOutput::preview(QWidget* parent, const ReportJob& job) {

@@ -1,5 +1,11 @@
 #include "testsupport.h"
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -7,6 +13,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <csignal>
 
 #include "core/clock.h"
 #include "core/digitcodec.h"
@@ -182,4 +189,49 @@ void RefusingTrigger::drop() {
                    ? QStringLiteral("DROP TRIGGER %1").arg(name_)
                    : QStringLiteral("DROP TRIGGER %1 ON %2").arg(name_, table_));
     name_.clear();
+}
+
+SmallDisk::SmallDisk(const QString& folder, int kilobytes) : folder_(folder) {
+    // Once per process: this thread's mounts become its own, and none of
+    // them reaches the machine's.
+    static const int unshared = [] {
+        if (::unshare(CLONE_NEWNS) != 0) return errno;
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
+        return 0;
+    }();
+    if (unshared != 0) {
+        why_ = qt_error_string(unshared);
+        return;
+    }
+    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+    mounted_ = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                       options.constData()) == 0;
+    if (!mounted_) why_ = qt_error_string(errno);
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    softBefore_ = qint64(limit.rlim_cur);
+    limit.rlim_cur = rlim_t(bytes);
+    signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(softBefore_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signalBefore_);
+}
+
+int fileMode(const QString& path) {
+    struct stat found {};
+    if (::stat(QFile::encodeName(path).constData(), &found) != 0) return -1;
+    return int(found.st_mode & 07777);
 }

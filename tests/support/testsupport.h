@@ -107,3 +107,41 @@ class QWidget;
 // (each pressed and released where the focus is at that moment) and returns
 // the name of the control that has the focus afterwards.
 QString focusAfterKeys(QWidget& screen, const QString& from, const QList<int>& keys);
+
+// A file system of a few kilobytes mounted on folder for the life of the
+// object, so that writing into it fills the disk (ENOSPC). It is mounted in a
+// mount namespace of this thread's own, so nothing outside the test sees it.
+// Mounting needs the administrator's right (tests run as root in CI);
+// mounted() says whether it could.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, int kilobytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    QString why() const { return why_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+    QString why_;
+};
+
+// No file this process writes may grow past bytes (RLIMIT_FSIZE) for the life
+// of the object; a write past it fails with EFBIG (SIGXFSZ is ignored
+// meanwhile, which would end the process).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    qint64 softBefore_ = 0;
+    void (*signalBefore_)(int) = nullptr;
+};
+
+// The rights of a file or folder (0600, 0700, ...), -1 when it is missing.
+int fileMode(const QString& path);
