@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <condition_variable>
+#include <mutex>
 
 #include "core/clock.h"
 #include "core/digitcodec.h"
@@ -182,4 +184,54 @@ void RefusingTrigger::drop() {
                    ? QStringLiteral("DROP TRIGGER %1").arg(name_)
                    : QStringLiteral("DROP TRIGGER %1 ON %2").arg(name_, table_));
     name_.clear();
+}
+
+struct HeldElsewhere::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    QString failure;
+};
+
+HeldElsewhere::HeldElsewhere(const QStringList& statements, int releaseAfterMs)
+    : state_(std::make_shared<State>()) {
+    static int made = 0;
+    const QString name = QStringLiteral("held_elsewhere_%1").arg(++made);
+    thread_ = std::thread([state = state_, statements, releaseAfterMs, name] {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(QLatin1String(kConnectionName), name);
+            QString failure;
+            if (!db.open()) failure = db.lastError().text();
+            QSqlQuery q(db);
+            for (const QString& sql : statements)
+                if (failure.isEmpty() && !q.exec(sql))
+                    failure = sql + QStringLiteral(": ") + q.lastError().text();
+            std::unique_lock lock(state->mutex);
+            state->holding = true;
+            state->failure = failure;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, std::chrono::milliseconds(releaseAfterMs),
+                                    [&state] { return state->released; });
+            lock.unlock();
+            q.exec(QStringLiteral("ROLLBACK"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [this] { return state_->holding; });
+    if (!state_->failure.isEmpty()) qFatal("held elsewhere: %s", qPrintable(state_->failure));
+}
+
+HeldElsewhere::~HeldElsewhere() {
+    release();
+    thread_.join();
+}
+
+void HeldElsewhere::release() {
+    const std::lock_guard lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <thread>
 
 #include "core/messages.h"
 
@@ -95,6 +96,25 @@ private:
     Backend backend_;
     QString name_;
     QString table_;
+};
+
+// Another workstation holding rows or a table: a connection of its own to
+// the database LibDB is on, in a thread of its own, runs the statements
+// (which open a transaction and take the locks) and keeps the transaction
+// open until released: by release(), by the end of its scope, or after
+// releaseAfterMs. The constructor returns once the statements ran.
+class HeldElsewhere {
+public:
+    HeldElsewhere(const QStringList& statements, int releaseAfterMs);
+    ~HeldElsewhere();
+    HeldElsewhere(const HeldElsewhere&) = delete;
+    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
+    void release();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+    std::thread thread_;
 };
 
 // Runs one SQL statement on LibDB directly and returns the first column of
