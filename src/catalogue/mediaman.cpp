@@ -511,7 +511,7 @@ void TMediaMan::btAllClick() {
 }
 
 void TMediaMan::btSearchClick() {
-    globals().queryFields = catalogueQueryFields();
+    globals().queryFields = SearchCondition::catalogueQueryFields();
     globals().handOver.clear();
     {
         TSearch dialog(this);
