@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -150,7 +151,10 @@ void addOperator(const QString& code, const QString& password, const QList<int>&
     q.prepare(QStringLiteral(
         "insert into lib_user (us_code, us_pass, us_name, us_sign) values (?, ?, ?, ?)"));
     q.addBindValue(code);
-    q.addBindValue(Passwords::hash(password));
+    // A hash takes a noticeable moment by design: one per password and test run.
+    static QHash<QString, QString> hashes;
+    if (!hashes.contains(password)) hashes.insert(password, Passwords::hash(password));
+    q.addBindValue(hashes.value(password));
     q.addBindValue(code);
     q.addBindValue(enabled ? QStringLiteral("1") : QStringLiteral("0"));
     if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
