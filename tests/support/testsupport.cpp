@@ -266,6 +266,8 @@ int fileMode(const QString& path) {
     struct stat found {};
     if (::stat(QFile::encodeName(path).constData(), &found) != 0) return -1;
     return int(found.st_mode & 07777);
+}
+
 struct HeldElsewhere::State {
     std::mutex mutex;
     std::condition_variable changed;
