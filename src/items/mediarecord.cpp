@@ -1,11 +1,8 @@
-#include "catalogue/mediarecord.h"
+#include "items/mediarecord.h"
 
 #include <QDateTime>
 #include <QSqlRecord>
 
-#include "core/dberror.h"
-#include "core/messages.h"
-#include "data/counter.h"
 #include "data/query.h"
 
 MediaValues mediaValues(const MediaRecord& record) {
@@ -207,17 +204,4 @@ QString shownTimestamp(const QVariant& moment) {
 
 QString cataloguerText(const LoginRecord& login) {
     return login.code + QLatin1Char(' ') + login.name;
-}
-
-std::optional<int> allocateItemCode() {
-    while (true) {
-        try {
-            return GetMaxBianMaID();
-        } catch (const CounterLockedError&) {
-            const auto answer = Messages::ask(
-                {QStringLiteral("信息提示"), QString::fromUtf8(kCounterLocked),
-                 QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok});
-            if (answer != QMessageBox::Ok) return std::nullopt;
-        }
-    }
 }

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <optional>
 
 class QSqlRecord;
 
@@ -12,8 +11,9 @@ class QSqlRecord;
 #include "data/dialect.h"
 #include "data/sqltext.h"
 
-// The fields of one item as the record panel holds them: the texts as typed
-// (or as shown), before anything is trimmed or checked.
+// The fields of one item as texts, the way the record panel holds them (or an
+// import reads them), before anything is trimmed or checked. The media type is
+// "code:name" (mediaTypeEntry).
 struct MediaRecord {
     QString bookid;
     QString name;
@@ -98,10 +98,3 @@ SqlText programmesSql(const QString& codeText);
 QString shownPrice(const QVariant& price);
 QString shownTimestamp(const QVariant& moment);  // "yyyy-MM-dd HH:mm"
 QString cataloguerText(const LoginRecord& login);
-
-// Takes the next item code. While the counter is held elsewhere the operator
-// is asked to retry; OK tries again as often as pressed, Cancel gives up and
-// returns nothing. Any other failure (server gone, no right) throws DbError
-// with the server's words.
-std::optional<int> allocateItemCode();
-inline constexpr char kCounterLocked[] = "ID记录文件锁定，请重试一次,或取消！";

@@ -17,6 +17,7 @@
 #include "core/globals.h"
 #include "data/libdm.h"
 #include "data/query.h"
+#include "items/itemstore.h"
 #include "support/testsupport.h"
 
 using namespace SearchCondition;

@@ -13,10 +13,10 @@
 
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediaman.h"
-#include "catalogue/mediarecord.h"
 #include "core/globals.h"
 #include "data/libdm.h"
 #include "data/reconnect.h"
+#include "items/mediarecord.h"
 #include "support/testsupport.h"
 
 namespace {
