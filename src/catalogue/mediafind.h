@@ -36,7 +36,3 @@ struct DuplicateCheckState {
 bool bookidCheckRuns(const DuplicateCheckState& s);
 bool nameCheckRuns(const DuplicateCheckState& s);
 inline constexpr char kDuplicateFound[] = "查重到相同标准代号或媒体名称的记录，请修改或复制。";
-
-// The searchable columns the catalogue hands the query builder, with the
-// terminating entry.
-QVector<QueryField> catalogueQueryFields();

@@ -548,7 +548,7 @@ void TMediaMan::btAllClick() {
 }
 
 void TMediaMan::btSearchClick() {
-    globals().queryFields = catalogueQueryFields();
+    globals().queryFields = SearchCondition::catalogueQueryFields();
     globals().handOver.clear();
     {
         TSearch dialog(this);

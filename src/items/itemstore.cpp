@@ -5,6 +5,7 @@
 #include "data/counter.h"
 #include "data/libdm.h"
 #include "data/query.h"
+#include "data/searchcondition.h"
 #include "data/transaction.h"
 
 int addItem(const MediaValues& values, const QDate& today, const LoginRecord& cataloguer) {
@@ -40,10 +41,7 @@ void deleteItem(int code) {
 }
 
 QString duplicateCondition(const QString& column, const QString& value) {
-    if (column == QLatin1String("bm_bookid"))
-        return QStringLiteral("upper(") + column + QStringLiteral(")=upper(") + sqlQuote(value) +
-               QLatin1Char(')');
-    return column + QLatin1Char('=') + sqlQuote(value);
+    return SearchCondition::textComparison(column, QStringLiteral("="), value);
 }
 
 SqlText duplicateCountSql(const QString& column, const QString& value, int excludeCode) {

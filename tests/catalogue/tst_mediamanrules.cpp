@@ -8,6 +8,7 @@
 #include "catalogue/mediafind.h"
 #include "catalogue/mediamode.h"
 #include "data/libdm.h"
+#include "data/searchcondition.h"
 #include "support/testsupport.h"
 
 Q_DECLARE_METATYPE(EditMode)
@@ -244,8 +245,8 @@ void TestMediaManRules::duplicateChecks() {
 }
 
 void TestMediaManRules::queryFields() {
-    QCOMPARE(catalogueQueryFields().size(), 9);
-    QVERIFY(catalogueQueryFields().last().column.isEmpty());
+    QCOMPARE(SearchCondition::catalogueQueryFields().size(), 9);
+    QVERIFY(SearchCondition::catalogueQueryFields().last().column.isEmpty());
 }
 
 QTEST_MAIN(TestMediaManRules)

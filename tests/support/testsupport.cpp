@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -14,6 +15,7 @@
 #include "core/modal.h"
 #include "core/settingsstore.h"
 #include "data/libdm.h"
+#include "data/passwords.h"
 
 QMessageBox::StandardButton ScriptedMessages::show(const MessageRequest& request) {
     shown << request;
@@ -138,6 +140,31 @@ QVariant scalar(const QString& sql) {
 void execDirect(const QString& sql) {
     QSqlQuery q(TLibDM::LibDB());
     if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+}
+
+void addOperator(const QString& code, const QString& password, const QList<int>& rights,
+                 bool enabled) {
+    QSqlQuery q(TLibDM::LibDB());
+    q.prepare(QStringLiteral(
+        "insert into lib_user (us_code, us_pass, us_name, us_sign) values (?, ?, ?, ?)"));
+    q.addBindValue(code);
+    q.addBindValue(Passwords::hash(password));
+    q.addBindValue(code);
+    q.addBindValue(enabled ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
+    for (const int right : rights)
+        execDirect(QStringLiteral("insert into lib_right (rg_code, rg_menucode) values ('%1', %2)")
+                       .arg(code)
+                       .arg(right));
+}
+
+QString writePasswordFile(const QString& path, const QString& password) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        qFatal("%s: %s", qPrintable(path), qPrintable(file.errorString()));
+    file.write(password.toUtf8() + "\n");
+    return path;
 }
 
 QString focusAfterKeys(QWidget& screen, const QString& from, const QList<int>& keys) {

@@ -102,6 +102,14 @@ private:
 QVariant scalar(const QString& sql);
 void execDirect(const QString& sql);
 
+// Adds an operator account on LibDB with a hashed password and the rights
+// (function codes); a disabled account has its usable flag "0".
+void addOperator(const QString& code, const QString& password, const QList<int>& rights,
+                 bool enabled = true);
+// Writes the password into a file only its owner may read (as the command
+// line's --password-file wants it) and returns its path.
+QString writePasswordFile(const QString& path, const QString& password);
+
 class QWidget;
 // Shows the screen, puts the focus on its control named from, types the keys
 // (each pressed and released where the focus is at that moment) and returns
