@@ -1,6 +1,6 @@
-#include "reports/bandengine.h"
+#include "print/bandengine.h"
 
-#include "reports/reportfonts.h"
+#include "print/reportfonts.h"
 
 namespace {
 // A band "fits" when it ends on or above the bottom of the body; the slack

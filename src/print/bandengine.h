@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "reports/reportdocument.h"
+#include "print/reportdocument.h"
 
 // The rows a report prints, read one at a time as the layout needs them.
 class RowSource {

@@ -1,9 +1,9 @@
-#include "reports/bookform.h"
+#include "print/bookform.h"
 
 #include <QSqlQuery>
 
 #include "core/gbk.h"
-#include "reports/money.h"
+#include "print/money.h"
 
 namespace BookForm {
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "data/sqltext.h"
-#include "widgets/reportrange.h"
+#include "print/reportrange.h"
 
 class QSqlQuery;
 

@@ -1,12 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <functional>
 
 #include "data/sqltext.h"
-#include "reports/reportjob.h"
-
-class QWidget;
+#include "print/reportjob.h"
 
 // The book-form catalogue as a plain text file: the entries of a selection,
 // in GBK with CR LF line ends, no header and no trailer.
@@ -25,13 +22,3 @@ public:
 // an empty result; a name without an extension gets defaultSuffix when one
 // is given.
 QString checkedFileName(const QString& chosen, const QString& defaultSuffix);
-
-inline constexpr char kBadFileName[] = "请输入正确的文件名！";
-
-// The file commands of the book-form dialog and the catalogue screen:
-// runs the save dialog (cancel: nothing happens), refuses a bad name with
-// "请输入正确的文件名！", calls beforeWrite (where the caller sets the report
-// date range and the hand-over text) and writes the selection these give.
-// Failures and replaced characters are told to the operator.
-void saveBookFormFile(QWidget* parent, const QString& filter, const QString& defaultSuffix,
-                      const std::function<void()>& beforeWrite);

@@ -1,8 +1,8 @@
-#include "reports/cardreport.h"
+#include "print/cardreport.h"
 
 #include "core/clock.h"
-#include "reports/reportfonts.h"
-#include "widgets/itemselection.h"
+#include "print/itemselection.h"
+#include "print/reportfonts.h"
 
 namespace {
 const QSizeF kCardSize(150, 75);

@@ -3,9 +3,9 @@
 #include <QList>
 #include <QStringList>
 
-#include "reports/cardtext.h"
-#include "reports/printoffset.h"
-#include "reports/reportjob.h"
+#include "print/cardtext.h"
+#include "print/printoffset.h"
+#include "print/reportjob.h"
 
 // The card report TPrtBookCard1: one catalogue card a page on 150 x 75 mm
 // card stock, the call number at the top and the card text below it, cut

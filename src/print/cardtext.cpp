@@ -1,9 +1,9 @@
-#include "reports/cardtext.h"
+#include "print/cardtext.h"
 
 #include "core/gbk.h"
 #include "data/query.h"
 #include "data/worktable.h"
-#include "reports/money.h"
+#include "print/money.h"
 
 namespace {
 constexpr int kCardLineBytes = 56;

@@ -1,11 +1,11 @@
-#include "widgets/itemselection.h"
+#include "print/itemselection.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "core/gbk.h"
 #include "data/query.h"
-#include "widgets/reportrange.h"
+#include "print/reportrange.h"
 
 namespace ItemSelection {
 

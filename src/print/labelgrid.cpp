@@ -1,9 +1,9 @@
-#include "reports/labelgrid.h"
+#include "print/labelgrid.h"
 
 #include "core/gbk.h"
 #include "data/query.h"
 #include "data/worktable.h"
-#include "widgets/itemselection.h"
+#include "print/itemselection.h"
 
 namespace {
 constexpr int kFirstSequence = 1000000;

@@ -1,7 +1,7 @@
-#include "reports/labelreport.h"
+#include "print/labelreport.h"
 
 #include "core/clock.h"
-#include "reports/reportfonts.h"
+#include "print/reportfonts.h"
 
 namespace {
 // The label stock: A4 portrait; the printed area starts 3 mm from the left

@@ -3,9 +3,9 @@
 #include <QList>
 #include <QStringList>
 
-#include "reports/labelgrid.h"
-#include "reports/printoffset.h"
-#include "reports/reportjob.h"
+#include "print/labelgrid.h"
+#include "print/printoffset.h"
+#include "print/reportjob.h"
 
 // The label report TPrtNo1 ("打印图书标签"): the rows of the label grid on A4
 // label stock, eight rows of three labels a sheet, each label's three lines

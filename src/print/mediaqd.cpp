@@ -1,11 +1,11 @@
-#include "reports/mediaqd.h"
+#include "print/mediaqd.h"
 
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/handover.h"
-#include "reports/money.h"
-#include "reports/queryrows.h"
-#include "reports/reportbands.h"
+#include "print/money.h"
+#include "print/queryrows.h"
+#include "print/reportbands.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QString>
 
 #include "data/sqltext.h"
-#include "reports/reportjob.h"
-#include "widgets/reportrange.h"
+#include "print/reportjob.h"
+#include "print/reportrange.h"
 
 // The inventory list "影音资料目录清单": every item of a cataloguing-date
 // range (and of an extra condition), grouped by media type, one line per

@@ -1,11 +1,11 @@
-#include "reports/mediasb.h"
+#include "print/mediasb.h"
 
 #include "core/clock.h"
 #include "core/globals.h"
 #include "data/query.h"
-#include "reports/queryrows.h"
-#include "reports/reportbands.h"
-#include "reports/reportfonts.h"
+#include "print/queryrows.h"
+#include "print/reportbands.h"
+#include "print/reportfonts.h"
 
 namespace {
 const ReportFont kSong{QStringLiteral("宋体"), 9};

@@ -4,9 +4,9 @@
 #include <functional>
 #include <memory>
 
-#include "reports/bookform.h"
-#include "reports/reportjob.h"
-#include "widgets/reportrange.h"
+#include "print/bookform.h"
+#include "print/reportjob.h"
+#include "print/reportrange.h"
 
 // The printed book-form catalogue "影音资料目录": one entry per item, grouped
 // by media type, each with its call number, standard number, cataloguing

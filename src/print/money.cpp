@@ -1,4 +1,4 @@
-#include "reports/money.h"
+#include "print/money.h"
 
 #include <QLocale>
 #include <cmath>

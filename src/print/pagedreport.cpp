@@ -1,4 +1,4 @@
-#include "reports/pagedreport.h"
+#include "print/pagedreport.h"
 
 PagedReport::PagedReport(const ReportJob& job) : counter_(job.engine()), display_(job.engine()) {}
 

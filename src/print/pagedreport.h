@@ -3,8 +3,8 @@
 #include <QVector>
 #include <memory>
 
-#include "reports/bandengine.h"
-#include "reports/reportjob.h"
+#include "print/bandengine.h"
+#include "print/reportjob.h"
 
 // A report's pages on demand, for the preview: it lays out only the page
 // asked for, and counts the pages ahead in small steps (keeping a checkpoint

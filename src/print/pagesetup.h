@@ -3,8 +3,10 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
+#include <functional>
+#include <optional>
 
-#include "reports/bandengine.h"
+#include "print/bandengine.h"
 
 // The paper a report is laid out for, taken from the default printer when
 // the report is created: its paper size, and the orientation the printer is
@@ -21,6 +23,14 @@ struct ReportPageSetup {
 };
 
 ReportPageSetup reportPageSetup(QPageLayout::Orientation designed);
+
+// How the default printer's paper is found. The layout needs no printing
+// library; a program that has one installs the look-up at start-up
+// (reports/printerpaper.h). Without a look-up, or when it gives nothing, a
+// report is laid out on A4 in its designed orientation.
+using PrinterPaperLookup =
+    std::function<std::optional<ReportPageSetup>(QPageLayout::Orientation designed)>;
+void setPrinterPaperLookup(PrinterPaperLookup lookup);
 
 // Landscape when the printer's physical page width is at least as far from
 // the paper's width as from its length (all in tenths of a millimetre).

@@ -1,4 +1,4 @@
-#include "reports/printoffset.h"
+#include "print/printoffset.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "reports/queryrows.h"
+#include "print/queryrows.h"
 
 #include <QSqlError>
 #include <QSqlRecord>

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "data/query.h"
-#include "reports/bandengine.h"
+#include "print/bandengine.h"
 
 // A report's rows read from LibDB one at a time (forward only on the
 // embedded database, so that a long report does not hold its whole result).

@@ -1,6 +1,6 @@
-#include "reports/reportbands.h"
+#include "print/reportbands.h"
 
-#include "reports/reportfonts.h"
+#include "print/reportfonts.h"
 
 Band ReportBands::pageHeader(const QString& schoolName, const QString& title,
                              const QString& rangeLine) {

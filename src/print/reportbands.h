@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "reports/bandengine.h"
+#include "print/bandengine.h"
 
 // The heading and footing every list report of the system prints.
 namespace ReportBands {

@@ -1,4 +1,4 @@
-#include "reports/reportdocument.h"
+#include "print/reportdocument.h"
 
 QStringList ReportPage::texts() const {
     QStringList list;

@@ -1,4 +1,4 @@
-#include "reports/reportfonts.h"
+#include "print/reportfonts.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

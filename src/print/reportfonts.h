@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "reports/reportdocument.h"
+#include "print/reportdocument.h"
 
 // The designed font names mapped to fonts installed here: 宋体 to a CJK
 // serif, 黑体 to a CJK sans, Arial to a metric-compatible sans. Text is

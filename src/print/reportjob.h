@@ -5,10 +5,10 @@
 #include <functional>
 #include <memory>
 
-#include "reports/bandengine.h"
-#include "reports/pagesetup.h"
+#include "print/bandengine.h"
+#include "print/pagesetup.h"
 
-class QWidget;
+class QPagedPaintDevice;
 
 // A report ready to be shown, printed or written: its design, a way to read
 // its rows afresh (every output reads them again, page by page), the paper
@@ -51,22 +51,10 @@ namespace ReportOutput {
 // behind on a failure). Throws ReportOutputError or DbError.
 ReportWritten writePdf(const ReportJob& job, const QString& path);
 
-// The modal print preview (or the test's handler in its place).
-void preview(QWidget* parent, const ReportJob& job);
-using PreviewHandler = std::function<void(const ReportJob&)>;
-void setPreviewHandler(PreviewHandler handler);
+// Draws every page of the job onto a device already set up for its paper,
+// calling newPage between pages (a printer, a PDF writer). Throws
+// ReportOutputError or DbError.
+ReportWritten paintReport(const ReportJob& job, QPagedPaintDevice& device,
+                          const std::function<void()>& newPage);
 
-// The platform's print dialog, then the printer; says so when no printer is
-// installed. Returns whether it printed.
-bool print(QWidget* parent, const ReportJob& job);
-using PrintHandler = std::function<bool(const ReportJob&)>;
-void setPrintHandler(PrintHandler handler);
-
-// Straight to the default printer without a dialog (labels and cards, whose
-// stock is set up on the printer); the print handler stands in for it too.
-// Says so when no printer is installed. Returns whether it printed.
-bool printDirect(const ReportJob& job);
-
-inline const QString kNoPrinter =
-    QStringLiteral("没有安装打印机，无法打印。可以导出PDF文件后再打印。");
 }  // namespace ReportOutput

@@ -1,10 +1,10 @@
-#include "reports/reportpainter.h"
+#include "print/reportpainter.h"
 
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPen>
 
-#include "reports/reportfonts.h"
+#include "print/reportfonts.h"
 
 namespace {
 double textLeft(const ReportItem& item) {

@@ -1,4 +1,4 @@
-#include "widgets/reportrange.h"
+#include "print/reportrange.h"
 
 #include "core/globals.h"
 

@@ -1,9 +1,9 @@
-#include "reports/userwork.h"
+#include "print/userwork.h"
 
 #include "core/clock.h"
 #include "core/globals.h"
-#include "reports/queryrows.h"
-#include "reports/reportbands.h"
+#include "print/queryrows.h"
+#include "print/reportbands.h"
 
 namespace {
 

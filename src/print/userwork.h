@@ -3,8 +3,8 @@
 #include <QString>
 
 #include "data/sqltext.h"
-#include "reports/reportjob.h"
-#include "widgets/reportrange.h"
+#include "print/reportjob.h"
+#include "print/reportrange.h"
 
 // The workload table "影音管理个人工作量统计表": per cataloguer (the
 // bm_user text), how many items were catalogued in a date range.

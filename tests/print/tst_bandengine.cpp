@@ -1,11 +1,12 @@
-#include <QPrinterInfo>
+#include <QGuiApplication>
 #include <QtTest>
 
-#include "reports/bandengine.h"
-#include "reports/money.h"
-#include "reports/pagedreport.h"
-#include "reports/pagesetup.h"
-#include "reports/reportfonts.h"
+#include "print/bandengine.h"
+#include "print/money.h"
+#include "print/pagedreport.h"
+#include "print/pagesetup.h"
+#include "print/reportfonts.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -326,13 +327,23 @@ void TestBandEngine::orientationFromPhysicalWidth() {
 }
 
 void TestBandEngine::noPrinterMeansA4InDesignedOrientation() {
-    if (!QPrinterInfo::defaultPrinter().isNull()) QSKIP("this machine has a printer");
+    // Without a printing library nothing looks up a printer.
     const ReportPageSetup setup = reportPageSetup(QPageLayout::Landscape);
     QVERIFY(!setup.printerAvailable);
     QCOMPARE(setup.pageSize.id(), QPageSize::A4);
     QCOMPARE(setup.format().paper, QSizeF(297, 210));
     QCOMPARE(reportPageSetup(QPageLayout::Portrait).format().paper, QSizeF(210, 297));
+
+    // The printer's paper, where a look-up finds one; A4 again where it finds none.
+    std::optional<ReportPageSetup> printer = ReportPageSetup{
+        QPageSize(QPageSize::Letter), QPageLayout::Landscape, true, QStringLiteral("office")};
+    setPrinterPaperLookup([&printer](QPageLayout::Orientation) { return printer; });
+    QCOMPARE(reportPageSetup(QPageLayout::Portrait).printerName, QStringLiteral("office"));
+    QCOMPARE(reportPageSetup(QPageLayout::Portrait).pageSize.id(), QPageSize::Letter);
+    printer.reset();
+    QCOMPARE(reportPageSetup(QPageLayout::Portrait).format().paper, QSizeF(210, 297));
+    setPrinterPaperLookup({});
 }
 
-QTEST_MAIN(TestBandEngine)
+LANYI_GUI_TEST_MAIN(TestBandEngine)
 #include "tst_bandengine.moc"

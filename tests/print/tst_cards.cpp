@@ -1,12 +1,13 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 
 #include "core/gbk.h"
 #include "data/worktable.h"
-#include "itemrows.h"
-#include "reports/cardtext.h"
+#include "print/cardtext.h"
+#include "support/itemrows.h"
 
 class TestCards : public QObject {
     Q_OBJECT
@@ -136,5 +137,5 @@ void TestCards::secondWorkstationWaits() {
              (QStringList{"3", "4"}));
 }
 
-QTEST_MAIN(TestCards)
+LANYI_GUI_TEST_MAIN(TestCards)
 #include "tst_cards.moc"

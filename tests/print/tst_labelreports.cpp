@@ -1,12 +1,13 @@
+#include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "reports/cardreport.h"
-#include "reports/labelreport.h"
+#include "print/cardreport.h"
+#include "print/itemselection.h"
+#include "print/labelreport.h"
 #include "support/testsupport.h"
-#include "widgets/itemselection.h"
 
 namespace {
 constexpr double kTolerance = 0.01;  // mm, on the laid-out document
@@ -259,5 +260,5 @@ void TestLabelReports::labelSheetPdfMeasured() {
     QCOMPARE(checked, 24);
 }
 
-QTEST_MAIN(TestLabelReports)
+LANYI_GUI_TEST_MAIN(TestLabelReports)
 #include "tst_labelreports.moc"

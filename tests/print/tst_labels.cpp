@@ -1,12 +1,13 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTest>
 
 #include "data/worktable.h"
-#include "itemrows.h"
-#include "reports/labelgrid.h"
-#include "widgets/itemselection.h"
+#include "print/itemselection.h"
+#include "print/labelgrid.h"
+#include "support/itemrows.h"
 
 namespace {
 // A listed label entry, as the operator ticks it.
@@ -179,5 +180,5 @@ void TestLabels::secondWorkstationWaits() {
     QCOMPARE(scalar(QStringLiteral("select count(*) from lib_prtno where pt_no11='A'")).toInt(), 0);
 }
 
-QTEST_MAIN(TestLabels)
+LANYI_GUI_TEST_MAIN(TestLabels)
 #include "tst_labels.moc"

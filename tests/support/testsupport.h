@@ -115,3 +115,14 @@ class QWidget;
 // (each pressed and released where the focus is at that moment) and returns
 // the name of the control that has the focus afterwards.
 QString focusAfterKeys(QWidget& screen, const QString& from, const QList<int>& keys);
+
+// The main of a test whose code needs fonts and painting but no widgets: a
+// QGuiApplication (offscreen under CTest), so that a widget slipping into
+// that code fails the test instead of passing on the widgets' application.
+#define LANYI_GUI_TEST_MAIN(TestObject)         \
+    int main(int argc, char* argv[]) {          \
+        QGuiApplication app(argc, argv);        \
+        TestObject test;                        \
+        QTEST_SET_MAIN_SOURCE_PATH              \
+        return QTest::qExec(&test, argc, argv); \
+    }
