@@ -1,6 +1,5 @@
 #include "catalogue/mediafind.h"
 
-#include "data/query.h"
 #include "data/searchcondition.h"
 
 ListPlan planListReload(ListReload cause, const QString& remembered, const QString& given,
@@ -53,22 +52,4 @@ bool bookidCheckRuns(const DuplicateCheckState& s) {
 bool nameCheckRuns(const DuplicateCheckState& s) {
     return s.bookid.isEmpty() && s.name != s.nameOnEntry && s.adding && s.checksOn &&
            !s.name.isEmpty();
-}
-
-SqlText duplicateCountSql(const QString& column, const QString& value) {
-    return SqlText{QStringLiteral("select count(*) as iNum from lib_bianma"),
-                   QStringLiteral("where ") + duplicateCondition(column, value)};
-}
-
-qlonglong countDuplicates(const QString& column, const QString& value) {
-    Query q;
-    q.setSql(duplicateCountSql(column, value));
-    q.open();
-    const QVariant found = q.value(QStringLiteral("iNum"));
-    q.close();
-    return found.isNull() ? -1 : found.toLongLong();
-}
-
-QString duplicateCondition(const QString& column, const QString& value) {
-    return SearchCondition::textComparison(column, QStringLiteral("="), value);
 }

@@ -3,7 +3,7 @@
 #include "cli/report.h"
 #include "cli/restore.h"
 #include "core/dberror.h"
-#include "reports/reportjob.h"
+#include "print/reportjob.h"
 
 namespace CommandLine {
 

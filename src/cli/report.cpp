@@ -5,14 +5,14 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/settingsstore.h"
-#include "reports/bookform.h"
-#include "reports/bookformfile.h"
-#include "reports/cardreport.h"
-#include "reports/labelreport.h"
-#include "reports/mediaqd.h"
-#include "reports/mediasb.h"
-#include "reports/userwork.h"
-#include "widgets/itemselection.h"
+#include "print/bookform.h"
+#include "print/bookformfile.h"
+#include "print/cardreport.h"
+#include "print/itemselection.h"
+#include "print/labelreport.h"
+#include "print/mediaqd.h"
+#include "print/mediasb.h"
+#include "print/userwork.h"
 
 namespace CommandLine {
 

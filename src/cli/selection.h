@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "widgets/reportrange.h"
+#include "print/reportrange.h"
 
 // The selection options of the reports and exports: the items chosen as the
 // print dialogs choose them.

@@ -13,7 +13,6 @@
 
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediaman.h"
-#include "catalogue/mediarecord.h"
 #include "core/dberror.h"
 #include "core/dbfailure.h"
 #include "core/globals.h"
@@ -21,6 +20,7 @@
 #include "data/query.h"
 #include "data/reconnect.h"
 #include "data/transaction.h"
+#include "items/mediarecord.h"
 #include "support/testsupport.h"
 
 namespace {

@@ -173,3 +173,14 @@ private:
 
 // The rights of a file or folder (0600, 0700, ...), -1 when it is missing.
 int fileMode(const QString& path);
+
+// The main of a test whose code needs fonts and painting but no widgets: a
+// QGuiApplication (offscreen under CTest), so that a widget slipping into
+// that code fails the test instead of passing on the widgets' application.
+#define LANYI_GUI_TEST_MAIN(TestObject)         \
+    int main(int argc, char* argv[]) {          \
+        QGuiApplication app(argc, argv);        \
+        TestObject test;                        \
+        QTEST_SET_MAIN_SOURCE_PATH              \
+        return QTest::qExec(&test, argc, argv); \
+    }
