@@ -4,10 +4,10 @@
 #include <QTest>
 #include <cerrno>
 
-#include "reports/bookform.h"
-#include "reports/bookformfile.h"
-#include "reports/mediaqd.h"
-#include "reports/reportjob.h"
+#include "print/bookform.h"
+#include "print/bookformfile.h"
+#include "print/mediaqd.h"
+#include "print/reportjob.h"
 #include "support/testsupport.h"
 
 // The files reports write: when one cannot be written, the operator reads
