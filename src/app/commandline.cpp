@@ -9,6 +9,7 @@
 #include "core/settingsstore.h"
 #include "data/libdm.h"
 #include "data/restore.h"
+#include "reports/barcodelabels.h"
 #include "reports/bookform.h"
 #include "reports/bookformfile.h"
 #include "reports/cardreport.h"
@@ -34,6 +35,7 @@ const QString kOptionHelp = QStringLiteral(
     "  --type CODE         media type code\n"
     "  --where CONDITION   extra condition on the items, as the query builder writes it\n"
     "  --prefix TEXT, --isbn TEXT, --all, --start N   as the report's dialog offers them\n"
+    "  --stock 3x8|4x10    the label sheet of the barcode labels (default 3x8)\n"
     "  --source NAME       data source instead of the settings store's ODBCNAME\n"
     "                      (sqlite:/path/media.db, postgresql://..., an ODBC name)\n");
 
@@ -97,13 +99,23 @@ QStringList candidateEntries(ItemSelection::Kind kind, const Options& o) {
     return ItemSelection::candidateEntries(kind, selection);
 }
 
-int labelStart(const Options& o) {
+int labelStart(const Options& o, int perSheet) {
     if (!o.has(QStringLiteral("--start"))) return 1;
     const qint64 start = o.number(QStringLiteral("--start"));
-    if (start < 1 || start > kLabelsPerSheet)
-        throw UsageError(
-            QStringLiteral("--start: a label place from 1 to %1").arg(kLabelsPerSheet));
+    if (start < 1 || start > perSheet)
+        throw UsageError(QStringLiteral("--start: a label place from 1 to %1").arg(perSheet));
     return int(start);
+}
+
+// --stock names the label sheet; 3x8 when not given.
+const LabelStock& labelStock(const Options& o) {
+    const QString name = o.has(QStringLiteral("--stock")) ? o.value(QStringLiteral("--stock"))
+                                                          : QStringLiteral("3x8");
+    if (const LabelStock* stock = findLabelStock(name)) return *stock;
+    QStringList names;
+    for (const LabelStock& stock : labelStocks()) names << stock.name;
+    throw UsageError(QStringLiteral("--stock: \"%1\" is no label stock (%2)")
+                         .arg(name, names.join(QLatin1Char('|'))));
 }
 
 const ReportCommand& findReport(const QString& name) {
@@ -304,8 +316,23 @@ const QList<ReportCommand>& reportCommands() {
          {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--prefix"),
           QStringLiteral("--start")},
          [](const Options& o) {
-             return labelReportFor(candidateEntries(ItemSelection::Kind::Labels, o), labelStart(o),
-                                   readPrintOffset());
+             return labelReportFor(candidateEntries(ItemSelection::Kind::Labels, o),
+                                   labelStart(o, kLabelsPerSheet), readPrintOffset());
+         },
+         {}},
+        {QStringLiteral("barcodes"),
+         QStringLiteral("条码标签 (barcode labels of the item codes, one per copy; default: items "
+                        "catalogued today)"),
+         QStringLiteral("label sheet"),
+         QStringLiteral("label sheets"),
+         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--prefix"),
+          QStringLiteral("--start"), QStringLiteral("--stock")},
+         [](const Options& o) {
+             const LabelStock& stock = labelStock(o);
+             return barcodeLabelReportFor(
+                 candidateEntries(ItemSelection::Kind::Labels, o), stock,
+                 labelStart(o, stock.perSheet()),
+                 {readSymbology(), globals().schoolName, readPrintOffset()});
          },
          {}},
         {QStringLiteral("cards"),
@@ -317,7 +344,7 @@ const QList<ReportCommand>& reportCommands() {
           QStringLiteral("--isbn"), QStringLiteral("--all")},
          [](const Options& o) {
              return cardReportFor(candidateEntries(ItemSelection::Kind::Cards, o),
-                                  readPrintOffset());
+                                  readPrintOffset(), readCardBarcode());
          },
          {}},
     };

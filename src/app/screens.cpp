@@ -16,6 +16,7 @@
 #include "reports/mediasbp.h"
 #include "reports/prtbookcard.h"
 #include "reports/prtnots.h"
+#include "reports/prttiaoma.h"
 #include "reports/userworkp.h"
 
 namespace {
@@ -64,4 +65,7 @@ void openSpineLabels(QWidget* owner) {
 }
 void openCatalogueCards(QWidget* owner) {
     openModal<TPrtBookCard>(owner);
+}
+void openBarcodeLabels(QWidget* owner) {
+    openModal<TPrtTiaoMa>(owner);
 }

@@ -69,6 +69,18 @@ qlonglong countDuplicates(const QString& column, const QString& value) {
     return found.isNull() ? -1 : found.toLongLong();
 }
 
+QString itemCodeCondition(int code) {
+    return QStringLiteral("bm_code=") + QString::number(code);
+}
+
+bool itemExists(int code) {
+    Query q;
+    q.setSql({QStringLiteral("select count(*) as iNum from lib_bianma"),
+              QStringLiteral("where ") + itemCodeCondition(code)});
+    q.open();
+    return q.value(QStringLiteral("iNum")).toLongLong() > 0;
+}
+
 QString duplicateCondition(const QString& column, const QString& value) {
     return SearchCondition::textComparison(column, QStringLiteral("="), value);
 }

@@ -12,10 +12,11 @@
 
 class ItemListModel;
 class QSqlQueryModel;
+class ScanInput;
 
 namespace Ui {
 class TMediaMan;
-}
+}  // namespace Ui
 
 // The item catalogue screen: the list of items on the left, the record panel
 // of the current item on the right, its programmes below. Opened with the
@@ -95,6 +96,8 @@ private:
     void bm_nameEnter();
     void bm_nameExit();
     void edInputEnter();
+    void edInputReturn();
+    void goToScannedItem(const QString& scanned);
     void checkDuplicate(const QString& column, const QString& value);
     DuplicateCheckState duplicateState() const;
     FastField fastField() const;
@@ -104,6 +107,7 @@ private:
     void functionKeyReleased(int key);
 
     std::unique_ptr<Ui::TMediaMan> ui;
+    ScanInput* scanInput_ = nullptr;  // tells a scanned item code in edInput from typing
     ItemListModel* qrMain_ = nullptr;
     QSqlQueryModel* qrJieMu_ = nullptr;
     bool readOnly_ = false;
