@@ -12,8 +12,8 @@
 #include <ctime>
 
 #include "benchtiming.h"
-#include "reports/barcodelabels.h"
-#include "widgets/itemselection.h"
+#include "print/barcodelabels.h"
+#include "print/itemselection.h"
 
 namespace {
 constexpr int kFirstCode = 100001;

@@ -12,7 +12,7 @@
 
 #include "benchtiming.h"
 #include "data/libdm.h"
-#include "reports/mediaqd.h"
+#include "print/mediaqd.h"
 #include "reports/reportpreview.h"
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "core/guard.h"
 #include "core/messages.h"
+#include "reports/reportoutput.h"
 
 void outputLabels(QWidget* parent, const PrintOffset& offset, bool direct,
                   const std::function<ReportJob(const PrintOffset&)>& makeReport) {

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "reports/printoffset.h"
-#include "reports/reportjob.h"
+#include "print/printoffset.h"
+#include "print/reportjob.h"
 
 class QWidget;
 

@@ -1,8 +1,8 @@
 #include "reports/prtnots.h"
 
 #include "core/inputmethod.h"
+#include "print/labelreport.h"
 #include "reports/labeloutput.h"
-#include "reports/labelreport.h"
 #include "ui_prtnots.h"
 #include "widgets/screenkeys.h"
 

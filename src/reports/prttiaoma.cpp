@@ -3,7 +3,7 @@
 #include "core/globals.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
-#include "reports/barcodelabels.h"
+#include "print/barcodelabels.h"
 #include "reports/labeloutput.h"
 #include "ui_prttiaoma.h"
 #include "widgets/screenkeys.h"

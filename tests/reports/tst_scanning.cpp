@@ -4,11 +4,11 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "print/itemselection.h"
 #include "reports/prtbookcard.h"
 #include "reports/prtnots.h"
 #include "reports/prttiaoma.h"
 #include "support/testsupport.h"
-#include "widgets/itemselection.h"
 
 // A desk scanner in the item selection lists of the label, card and barcode
 // dialogs: the code and Enter add the item to the print list; an unknown code
