@@ -26,12 +26,14 @@
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/modal.h"
+#include "core/scancodes.h"
 #include "data/libdm.h"
 #include "data/query.h"
 #include "data/reconnect.h"
 #include "items/itemstore.h"
 #include "ui_mediaman.h"
 #include "widgets/gbklimit.h"
+#include "widgets/scaninput.h"
 #include "widgets/screenkeys.h"
 #include "widgets/uppercasevalidator.h"
 
@@ -112,6 +114,7 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
                            static_cast<QWidget*>(ui->bm_jiezhi), static_cast<QWidget*>(ui->edInput),
                            static_cast<QWidget*>(ui->dbgList)})
         field->installEventFilter(this);
+    scanInput_ = new ScanInput(ui->edInput);
     ScreenKeys::install(this, keyTable());
 
     FormCreate();
@@ -607,6 +610,32 @@ void TMediaMan::edInputEnter() {
     if (!ui->rbBar->isChecked()) ui->edInput->clear();
 }
 
+// Enter moves on to the search button, so that a second Enter searches; a
+// scanned item code goes straight to its item instead.
+void TMediaMan::edInputReturn() {
+    const QString scanned = scanInput_->scannedCode();
+    if (scanned.isEmpty())
+        ui->btFastSelect->setFocus();
+    else
+        goToScannedItem(scanned);
+}
+
+// The list shows the scanned item alone, as after a fast search; an unknown
+// code leaves the list as it was. Either way the box is ready for the next scan.
+void TMediaMan::goToScannedItem(const QString& scanned) {
+    guard([&] {
+        const int code = ScanCodes::itemCode(scanned);
+        if (code <= 0 || !itemExists(code)) {
+            Messages::info(QStringLiteral("提示信息"),
+                           QStringLiteral("没有条码为“%1”的影音资料。").arg(scanned));
+            return;
+        }
+        reloadList(ListReload::FastSearch, itemCodeCondition(code));
+    });
+    ui->edInput->selectAll();
+    ui->edInput->setFocus();
+}
+
 void TMediaMan::ckbMoreClick() {
     focusWithTextSelected(ui->bm_bookid);
 }
@@ -734,7 +763,7 @@ KeyTable TMediaMan::keyTable() {
     for (const int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
         keys.onRelease.insert(key, [this, key] { functionKeyReleased(key); });
     keys.swallowed.insert(Qt::Key_Escape);  // the screen closes only on purpose
-    keys.enter.insert(ui->edInput, [this] { ui->btFastSelect->setFocus(); });
+    keys.enter.insert(ui->edInput, [this] { edInputReturn(); });
     // A picked type is complete; what is typed next belongs to the next field.
     keys.pickThenMoveOn << ui->bm_jiezhi;
     keys.leaving.insert(ui->bm_jiezhi, [this] { pickTypedMediaType(); });
@@ -781,7 +810,12 @@ bool TMediaMan::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusOut:
             if (switching_ || isWindowFocusChange(event)) break;
-            if (watched == ui->bm_bookid) guard([this] { bm_bookidExit(); });
+            if (watched == ui->bm_bookid) {
+                // A scanned book barcode is stored as its ISBN, and checked as one.
+                const QString isbn = ScanCodes::isbnFromEan13(ui->bm_bookid->text());
+                if (!isbn.isEmpty()) ui->bm_bookid->setText(isbn);
+                guard([this] { bm_bookidExit(); });
+            }
             if (watched == ui->bm_name) guard([this] { bm_nameExit(); });
             if (watched == ui->bm_jiezhi) pickTypedMediaType();
             break;

@@ -60,6 +60,13 @@ void BandCanvas::box(const QRectF& rect, double penWidth) {
     items_ << item;
 }
 
+void BandCanvas::fill(const QRectF& rect) {
+    ReportItem item;
+    item.kind = ReportItem::Kind::Fill;
+    item.rect = rect;
+    items_ << item;
+}
+
 BandEngine::BandEngine(std::shared_ptr<const BandReport> report, std::unique_ptr<RowSource> rows,
                        PageFormat format, QDateTime printTime)
     : report_(std::move(report)),

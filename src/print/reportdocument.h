@@ -18,9 +18,10 @@ struct ReportFont {
 };
 
 // One thing on a page. Positions are millimetres from the paper's top-left
-// corner. A line runs from rect.topLeft() to rect.bottomRight().
+// corner. A line runs from rect.topLeft() to rect.bottomRight(); a box is an
+// outline, a fill a solid black rectangle (the bars of a barcode).
 struct ReportItem {
-    enum class Kind { Text, Line, Box };
+    enum class Kind { Text, Line, Box, Fill };
     Kind kind = Kind::Text;
     QRectF rect;
     QString text;

@@ -61,6 +61,13 @@ void paintReportPage(QPainter& painter, const ReportPage& page) {
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(toDevice(item.rect));
                 break;
+            case ReportItem::Kind::Fill:
+                // Edge to edge, no outline and no smoothing: a bar is exactly
+                // as wide as designed.
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.fillRect(toDevice(item.rect), Qt::black);
+                painter.setRenderHint(QPainter::Antialiasing);
+                break;
         }
     }
     painter.restore();
