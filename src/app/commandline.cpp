@@ -16,6 +16,7 @@
 #include "reports/mediaqd.h"
 #include "reports/mediasb.h"
 #include "reports/userwork.h"
+#include "web/serve.h"
 #include "widgets/itemselection.h"
 
 namespace CommandLine {
@@ -353,6 +354,35 @@ int runRestore(const QStringList& arguments, QTextStream& out, QTextStream&) {
     return 0;
 }
 
+// arguments: serve [--port N] [--bind ADDRESS] [--source NAME]
+int runServe(const QStringList& arguments, QTextStream& out, QTextStream& err) {
+    ServeOptions options;
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const bool takesValue = argument == QLatin1String("--port") ||
+                                argument == QLatin1String("--bind") ||
+                                argument == QLatin1String("--source");
+        if (!takesValue) throw UsageError(QStringLiteral("serve: unexpected \"%1\"").arg(argument));
+        if (i + 1 >= arguments.size() || arguments[i + 1].isEmpty())
+            throw UsageError(QStringLiteral("serve: %1 needs a value").arg(argument));
+        const QString value = arguments[++i];
+        if (argument == QLatin1String("--port")) {
+            bool ok = false;
+            const uint port = value.toUInt(&ok);
+            if (!ok || port > 65535)
+                throw UsageError(QStringLiteral("serve: --port takes a number from 0 to 65535"));
+            options.port = quint16(port);
+        } else if (argument == QLatin1String("--bind")) {
+            if (!options.address.setAddress(value))
+                throw UsageError(
+                    QStringLiteral("serve: --bind takes an IP address, not \"%1\"").arg(value));
+        } else {
+            options.source = value;
+        }
+    }
+    return serveReaders(options, out, err);
+}
+
 }  // namespace
 
 // One entry per command.
@@ -368,6 +398,12 @@ const QList<Command>& commands() {
              "                      put a backup (Media_d.dat) in place of the database\n")
              .arg(kProgram),
          runRestore},
+        {QStringLiteral("serve"),
+         QStringLiteral(
+             "  %1 serve [--port 8080] [--bind 127.0.0.1] [--source NAME]\n"
+             "                      the readers' web catalogue, until Ctrl+C or SIGTERM\n")
+             .arg(kProgram),
+         runServe},
     };
     return list;
 }

@@ -25,13 +25,15 @@ bool mayBeLostConnection(const QSqlError& e) {
 
 }  // namespace
 
-bool reopenIfLost(const QSqlError& failure) {
-    QSqlDatabase db = TLibDM::LibDB();
+namespace {
+
+bool reopenIfLost(QSqlDatabase& db, Dialect::Kind kind, const QSqlError& failure,
+                  bool inTransaction) {
     // An embedded file does not go away the way a server does.
-    if (!db.isValid() || TLibDM::dialect().kind() == Dialect::Kind::Sqlite) return false;
+    if (!db.isValid() || kind == Dialect::Kind::Sqlite) return false;
     if (db.isOpen()) {
         if (!mayBeLostConnection(failure)) return false;
-        if (!Transaction::isOpen() && QSqlQuery(db).exec(QStringLiteral("select 1"))) return false;
+        if (!inTransaction && QSqlQuery(db).exec(QStringLiteral("select 1"))) return false;
     }
     db.close();
     if (!db.open()) {
@@ -42,8 +44,19 @@ bool reopenIfLost(const QSqlError& failure) {
                                      "您输入的内容仍然保留。\n服务器的消息：") +
                       words);
     }
-    prepareServerSession(db, TLibDM::dialect().kind());
+    prepareServerSession(db, kind);
     return true;
+}
+
+}  // namespace
+
+bool reopenIfLost(const QSqlError& failure) {
+    QSqlDatabase db = TLibDM::LibDB();
+    return reopenIfLost(db, TLibDM::dialect().kind(), failure, Transaction::isOpen());
+}
+
+bool reopenIfLost(QSqlDatabase& db, Dialect::Kind kind, const QSqlError& failure) {
+    return reopenIfLost(db, kind, failure, false);
 }
 
 bool sendReconnecting(const std::function<bool()>& send,

@@ -1,5 +1,9 @@
 #include "testsupport.h"
 
+#include <unistd.h>
+
+#include <QDir>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -182,4 +186,25 @@ void RefusingTrigger::drop() {
                    ? QStringLiteral("DROP TRIGGER %1").arg(name_)
                    : QStringLiteral("DROP TRIGGER %1 ON %2").arg(name_, table_));
     name_.clear();
+}
+
+QString pgCtl() {
+    const QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return versions.isEmpty()
+               ? QString()
+               : QStringLiteral("/usr/lib/postgresql/%1/bin/pg_ctl").arg(versions.last());
+}
+
+int runPgCtl(const QString& dataDir, const QStringList& arguments) {
+    QStringList command{pgCtl(), QStringLiteral("-D"), dataDir};
+    command << arguments;
+    if (geteuid() == 0)
+        command =
+            QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} +
+            command;
+    QProcess p;
+    p.start(geteuid() == 0 ? QStringLiteral("runuser") : command.takeFirst(), command);
+    if (!p.waitForFinished(60000)) return -1;
+    return p.exitCode();
 }
