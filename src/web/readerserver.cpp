@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLoggingCategory>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QThread>
 #include <QtConcurrent>
+#include <atomic>
 
 #include "core/clock.h"
 #include "core/dberror.h"
@@ -79,37 +82,34 @@ quint16 ReaderServer::listen(const QHostAddress& address, quint16 port) {
 
 void ReaderServer::addRoutes() {
     constexpr auto get = QHttpServerRequest::Method::Get;
-    http_.route(QStringLiteral("/"), get, [this](const QHttpServerRequest& request) {
-        return inWorker(request, Form::Html, [this](const Asked& a) {
-            return searchPage(a, QStringLiteral("/search"), false);
+    using Responder = QHttpServerResponder;
+    const auto page = [this](const QString& path, Form form, Build build) {
+        http_.route(path, QHttpServerRequest::Method::Get,
+                    [this, form, build](const QHttpServerRequest& request, Responder&& responder) {
+                        inWorker(request, std::move(responder), form, build);
+                    });
+    };
+    page(QStringLiteral("/"), Form::Html,
+         [this](const Asked& a) { return searchPage(a, QStringLiteral("/search"), false); });
+    page(QStringLiteral("/search"), Form::Html,
+         [this](const Asked& a) { return searchPage(a, QStringLiteral("/search"), false); });
+    page(QStringLiteral("/new"), Form::Html,
+         [this](const Asked& a) { return searchPage(a, QStringLiteral("/new"), true); });
+    page(QStringLiteral("/types"), Form::Html, [this](const Asked&) { return typesPage(); });
+    page(QStringLiteral("/api/search"), Form::Json,
+         [this](const Asked& a) { return searchJson(a); });
+    http_.route(
+        QStringLiteral("/item/<arg>"), get,
+        [this](const QString& code, const QHttpServerRequest& request, Responder&& responder) {
+            inWorker(request, std::move(responder), Form::Html,
+                     [this, code](const Asked&) { return itemPage(code); });
         });
-    });
-    http_.route(QStringLiteral("/search"), get, [this](const QHttpServerRequest& request) {
-        return inWorker(request, Form::Html, [this](const Asked& a) {
-            return searchPage(a, QStringLiteral("/search"), false);
+    http_.route(
+        QStringLiteral("/api/item/<arg>"), get,
+        [this](const QString& code, const QHttpServerRequest& request, Responder&& responder) {
+            inWorker(request, std::move(responder), Form::Json,
+                     [this, code](const Asked&) { return itemJson(code); });
         });
-    });
-    http_.route(QStringLiteral("/new"), get, [this](const QHttpServerRequest& request) {
-        return inWorker(request, Form::Html, [this](const Asked& a) {
-            return searchPage(a, QStringLiteral("/new"), true);
-        });
-    });
-    http_.route(QStringLiteral("/types"), get, [this](const QHttpServerRequest& request) {
-        return inWorker(request, Form::Html, [this](const Asked&) { return typesPage(); });
-    });
-    http_.route(QStringLiteral("/item/<arg>"), get,
-                [this](const QString& code, const QHttpServerRequest& request) {
-                    return inWorker(request, Form::Html,
-                                    [this, code](const Asked&) { return itemPage(code); });
-                });
-    http_.route(QStringLiteral("/api/search"), get, [this](const QHttpServerRequest& request) {
-        return inWorker(request, Form::Json, [this](const Asked& a) { return searchJson(a); });
-    });
-    http_.route(QStringLiteral("/api/item/<arg>"), get,
-                [this](const QString& code, const QHttpServerRequest& request) {
-                    return inWorker(request, Form::Json,
-                                    [this, code](const Asked&) { return itemJson(code); });
-                });
     addStaticFile(QStringLiteral("/static/style.css"), "text/css; charset=utf-8",
                   resource(QStringLiteral(":/web/style.css")));
     const QByteArray icon = resource(QStringLiteral(":/web/program.png"));
@@ -146,17 +146,29 @@ void ReaderServer::addStaticFile(const QString& path, const QByteArray& mimeType
                 });
 }
 
-QFuture<QHttpServerResponse> ReaderServer::inWorker(const QHttpServerRequest& request, Form form,
-                                                    Build build) {
+void ReaderServer::inWorker(const QHttpServerRequest& request, QHttpServerResponder&& responder,
+                            Form form, const Build& build) {
     Asked asked;
     asked.started.start();
     asked.address = request.remoteAddress().toString();
     asked.path = request.url().path(QUrl::FullyEncoded);
     asked.query = request.url().query(QUrl::FullyEncoded).toLatin1();
-    return QtConcurrent::run(&workers_, [this, asked, form, build = std::move(build)] {
-        QHttpServerResponse response = answer(asked, form, build);
+    // The answer is written on this thread once it is built, and only while
+    // the reader's connection lasts. A reader who gave up (closed the page,
+    // timed out) costs no search: the worker sees it and skips the work.
+    const auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    const QPointer<QTcpSocket> socket = held->socket();
+    const auto gone = std::make_shared<std::atomic_bool>(false);
+    const QMetaObject::Connection watch =
+        QObject::connect(socket, &QAbstractSocket::disconnected, &http_, [gone] { *gone = true; });
+    QtConcurrent::run(&workers_, [this, asked, form, build, gone] {
+        if (*gone) return QHttpServerResponse(Status::NoContent);
+        return answer(asked, form, build);
+    }).then(&http_, [asked, held, socket, watch](QHttpServerResponse response) {
+        QObject::disconnect(watch);
         logRequest(asked.address, asked.path, response.statusCode(), asked.started);
-        return response;
+        if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            response.write(std::move(*held));
     });
 }
 

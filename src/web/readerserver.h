@@ -37,8 +37,8 @@ private:
     void addRoutes();
     void addStaticFile(const QString& path, const QByteArray& mimeType, const QByteArray& content);
     using Build = std::function<QHttpServerResponse(const Asked&)>;
-    QFuture<QHttpServerResponse> inWorker(const QHttpServerRequest& request, Form form,
-                                          Build build);
+    void inWorker(const QHttpServerRequest& request, QHttpServerResponder&& responder, Form form,
+                  const Build& build);
     QHttpServerResponse answer(const Asked& asked, Form form, const Build& build) const;
     QHttpServerResponse page(const QByteArray& html, QHttpServerResponse::StatusCode status =
                                                          QHttpServerResponse::StatusCode::Ok) const;

@@ -51,6 +51,7 @@ private Q_SLOTS:
     void nothingOfAccountsOrNotebook_data() { addBackendRows(); }
     void nothingOfAccountsOrNotebook();
     void desktopWritesWhileServing();
+    void readersWhoLeaveEarlyDoNotStopIt();
     void readerLoginServesWithoutWarning();
     void writableLoginIsWarnedAbout();
     void logsEachRequestAndStopsOnSigterm();
@@ -393,6 +394,27 @@ void TestWebCatalogue::desktopWritesWhileServing() {
     // The new items were there for readers while they lasted; now they are gone again.
     QCOMPARE(codesOf(httpRequest(serving, "/api/search?q=%E6%96%B0%E7%BC%96%E7%9B%AE").json()),
              QList<int>{});
+}
+
+// A reader who closes the page while the search runs: the answer has nowhere
+// to go, and the server goes on serving the others.
+void TestWebCatalogue::readersWhoLeaveEarlyDoNotStopIt() {
+    const quint16 serving = port(Backend::Sqlite);
+    QVERIFY(serving != 0);
+    for (int round = 0; round < 5; ++round) {
+        QList<std::shared_ptr<QTcpSocket>> leaving;
+        for (int r = 0; r < 20; ++r) {
+            auto socket = std::make_shared<QTcpSocket>();
+            socket->connectToHost(QStringLiteral("127.0.0.1"), serving);
+            QVERIFY(socket->waitForConnected(5000));
+            socket->write("GET /search?q=%E8%B5%84%E6%96%99&type=7 HTTP/1.1\r\nHost: x\r\n\r\n");
+            socket->waitForBytesWritten(1000);
+            leaving << socket;
+        }
+        for (const auto& socket : leaving) socket->abort();
+        QTest::qWait(20);
+    }
+    QCOMPARE(httpRequest(serving, "/item/1").status, 200);
 }
 
 // The login the README gives for the web catalogue: it reads the catalogue
