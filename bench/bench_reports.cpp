@@ -11,7 +11,7 @@
 #include <ctime>
 
 #include "data/libdm.h"
-#include "reports/mediaqd.h"
+#include "print/mediaqd.h"
 #include "reports/reportpreview.h"
 
 namespace {

@@ -40,8 +40,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
 libqt6printsupport6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6sql6-sqlite, libqt6sql6-psql, \
-libqt6sql6-odbc, libqt6httpserver6, libqt6websockets6, libqt6concurrent6, libqt6network6, libsodium23, libsqlite3-0, libodbc2, libicu72, fonts-noto-cjk, fonts-liberation, \
-postgresql-client, qt6-translations-l10n")
+libqt6sql6-odbc, libqt6httpserver6, libqt6websockets6, libqt6concurrent6, libqt6network6,\
+libsodium23, libsqlite3-0, libodbc2, libicu72, fonts-noto-cjk, fonts-liberation, \
+postgresql-client, qt6-translations-l10n, shared-mime-info")
 # Opening the help page in the desktop's browser; drivers for other ODBC data sources.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libsqliteodbc, tdsodbc")

@@ -9,13 +9,15 @@
 #include "catalogue/jiezhi.h"
 #include "catalogue/mediaman.h"
 #include "core/modal.h"
-#include "reports/bookformfile.h"
-#include "reports/mediaqd.h"
+#include "print/bookformfile.h"
+#include "print/mediaqd.h"
+#include "print/mediasb.h"
 #include "reports/mediaqdp.h"
-#include "reports/mediasb.h"
 #include "reports/mediasbp.h"
 #include "reports/prtbookcard.h"
 #include "reports/prtnots.h"
+#include "reports/reportoutput.h"
+#include "reports/savebookform.h"
 #include "reports/userworkp.h"
 
 namespace {

@@ -21,5 +21,7 @@ bool sendReconnecting(const std::function<bool()>& send, const std::function<QSq
 bool reopenIfLost(const QSqlError& failure);
 
 // The same for a connection of its own (a worker thread's), outside any
-// transaction: whether it was lost and has been opened again.
-bool reopenIfLost(QSqlDatabase& db, Dialect::Kind kind, const QSqlError& failure);
+// transaction: whether it was lost and has been opened again, with the
+// session's lock wait.
+bool reopenIfLost(QSqlDatabase& db, Dialect::Kind kind, int lockWaitSeconds,
+                  const QSqlError& failure);

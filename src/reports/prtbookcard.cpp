@@ -3,7 +3,8 @@
 #include "core/guard.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
-#include "reports/cardreport.h"
+#include "print/cardreport.h"
+#include "reports/reportoutput.h"
 #include "ui_prtbookcard.h"
 #include "widgets/screenkeys.h"
 

@@ -3,7 +3,8 @@
 #include "core/guard.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
-#include "reports/labelreport.h"
+#include "print/labelreport.h"
+#include "reports/reportoutput.h"
 #include "ui_prtnots.h"
 #include "widgets/screenkeys.h"
 

@@ -90,9 +90,10 @@ QSqlDatabase ReaderDatabase::open(const QString& connectionName) const {
     if (kind_ == Dialect::Kind::Sqlite) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(source_.location);
-        // Read-only by construction; a reader waits for a checkpoint rather
-        // than failing.
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        // Read-only by construction; a reader waits for a checkpoint as long
+        // as the desktop waits for a lock, rather than failing.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=") +
+                             QString::number(login_.lockWaitSeconds * 1000));
     } else {
         db = addPostgresConnection(connectionName, source_.location, login_.userName,
                                    login_.password);
@@ -110,7 +111,7 @@ QSqlDatabase ReaderDatabase::open(const QString& connectionName) const {
     if (kind_ == Dialect::Kind::Sqlite) {
         registerPinyinCollation(db);
     } else {
-        prepareServerSession(db, kind_);
+        prepareServerSession(db, kind_, login_.lockWaitSeconds);
     }
     return db;
 }
@@ -161,7 +162,8 @@ QVector<ReaderDatabase::Row> ReaderDatabase::select(const QString& sql,
         const QSqlError failure = q->lastError();
         held.prepared.remove(sql);
         // Statements prepared on a lost connection went with it.
-        if (!reopenIfLost(held.db, kind_, failure)) throw DbError::from(failure);
+        if (!reopenIfLost(held.db, kind_, login_.lockWaitSeconds, failure))
+            throw DbError::from(failure);
         held.prepared.clear();
         if (!send()) {
             const QSqlError again = q->lastError();

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "widgets/itemselection.h"
+#include "print/itemselection.h"
 #include "widgets/screenkeys.h"
 
 class QListWidget;
