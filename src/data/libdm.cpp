@@ -59,6 +59,27 @@ Dialect::Kind odbcDialect(QSqlDatabase& db) {
 
 }  // namespace
 
+QSqlDatabase addPostgresConnection(const QString& name, const QString& uri, const QString& user,
+                                   const QString& password) {
+    const QUrl url(uri);
+    if (!url.isValid()) throw DbError(QStringLiteral("无效的数据库地址"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(url.host());
+    db.setPort(url.port(5432));
+    db.setDatabaseName(url.path().mid(1));
+    db.setUserName(user.isEmpty() ? url.userName() : user);
+    db.setPassword(password.isEmpty() ? url.password() : password);
+    QStringList options;
+    bool hasTimeout = false;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        options << key + QLatin1Char('=') + value;
+        hasTimeout = hasTimeout || key == QLatin1String("connect_timeout");
+    }
+    if (!hasTimeout) options << QStringLiteral("connect_timeout=5");
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    return db;
+}
+
 TLibDM::TLibDM(const std::function<void()>& whileConnecting, QObject* parent) : QObject(parent) {
     LibDBBeforeConnect();
     if (whileConnecting) whileConnecting();
@@ -132,22 +153,7 @@ void TLibDM::connectTo(const DataSource& source) {
             return;
         }
         case DataSource::Kind::Postgres: {
-            const QUrl url(source.location);
-            if (!url.isValid()) throw DbError(QStringLiteral("无效的数据库地址"));
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(url.host());
-            db.setPort(url.port(5432));
-            db.setDatabaseName(url.path().mid(1));
-            db.setUserName(user.isEmpty() ? url.userName() : user);
-            db.setPassword(password.isEmpty() ? url.password() : password);
-            QStringList options;
-            bool hasTimeout = false;
-            for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-                options << key + QLatin1Char('=') + value;
-                hasTimeout = hasTimeout || key == QLatin1String("connect_timeout");
-            }
-            if (!hasTimeout) options << QStringLiteral("connect_timeout=5");
-            db.setConnectOptions(options.join(QLatin1Char(';')));
+            db = addPostgresConnection(name, source.location, user, password);
             if (!db.open()) failConnection(db);
             currentDialect() = Dialect(Dialect::Kind::Postgres);
             try {

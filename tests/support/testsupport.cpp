@@ -1,12 +1,15 @@
 #include "testsupport.h"
 
 #include <sched.h>
+#include <unistd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -316,4 +319,5 @@ void HeldElsewhere::release() {
     const std::lock_guard lock(state_->mutex);
     state_->released = true;
     state_->changed.notify_all();
+#include <QProcess>
 }

@@ -65,6 +65,11 @@ QString testServerUri();
 QString createServerDatabase(QString* name);
 void dropServerDatabase(const QString& name);
 
+// The test server's own control program (pg_ctl), and running it on the
+// cluster in dataDir as the cluster's owner; returns its exit code.
+QString pgCtl();
+int runPgCtl(const QString& dataDir, const QStringList& arguments);
+
 // Adds the two rows "sqlite" and "postgres" of a data-driven test.
 void addBackendRows();
 // The backend of the current data row; skips a postgres row without a server.
