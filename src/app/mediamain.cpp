@@ -10,7 +10,6 @@
 
 #include "admin/zhengli.h"
 #include "app/aboutbox.h"
-#include "app/account.h"
 #include "app/chgpass.h"
 #include "app/chinese.h"
 #include "app/launcher.h"
@@ -29,6 +28,7 @@
 #include "core/modal.h"
 #include "core/programfiles.h"
 #include "core/settingsstore.h"
+#include "data/account.h"
 
 namespace {
 const QString kSchoolTitle = QStringLiteral("影音资料管理系统");
@@ -268,6 +268,9 @@ void TMediaMain::connectCommands() {
     on("N14", labels);
     on("ms_printkp", cards);
     on("N15", cards);
+    const auto barcodes = [this] { openBarcodeLabels(this); };
+    on("ms_printtm", barcodes);
+    on("N16", barcodes);
     on("w_yonghu", users);
     on("tbtUser", users);
     on("h_help", [this] { openHelpPage(this); });

@@ -6,15 +6,16 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "app/commandline.h"
 #include "app/dbpara.h"
 #include "app/mediamain.h"
+#include "cli/commands.h"
 #include "core/dberror.h"
 #include "core/flash.h"
 #include "core/globals.h"
 #include "core/log.h"
 #include "core/qtchinese.h"
 #include "data/libdm.h"
+#include "reports/printerpaper.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void prepareApplication() {
     // and the captions are the screens' own. The title leads the main window's caption.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/program.png")));
     installQtChinese();
+    usePrinterPaper();
 }
 
 int runProgram(int argc, char* argv[]) {

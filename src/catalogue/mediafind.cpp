@@ -1,7 +1,7 @@
 #include "catalogue/mediafind.h"
 
-#include "catalogue/searchcondition.h"
 #include "data/query.h"
+#include "data/searchcondition.h"
 
 ListPlan planListReload(ListReload cause, const QString& remembered, const QString& given,
                         int savedCode) {
@@ -55,36 +55,14 @@ bool nameCheckRuns(const DuplicateCheckState& s) {
            !s.name.isEmpty();
 }
 
-SqlText duplicateCountSql(const QString& column, const QString& value) {
-    return SqlText{QStringLiteral("select count(*) as iNum from lib_bianma"),
-                   QStringLiteral("where ") + duplicateCondition(column, value)};
+QString itemCodeCondition(int code) {
+    return QStringLiteral("bm_code=") + QString::number(code);
 }
 
-qlonglong countDuplicates(const QString& column, const QString& value) {
+bool itemExists(int code) {
     Query q;
-    q.setSql(duplicateCountSql(column, value));
+    q.setSql({QStringLiteral("select count(*) as iNum from lib_bianma"),
+              QStringLiteral("where ") + itemCodeCondition(code)});
     q.open();
-    const QVariant found = q.value(QStringLiteral("iNum"));
-    q.close();
-    return found.isNull() ? -1 : found.toLongLong();
-}
-
-QString duplicateCondition(const QString& column, const QString& value) {
-    return SearchCondition::textComparison(column, QStringLiteral("="), value);
-}
-
-QVector<QueryField> catalogueQueryFields() {
-    const QChar text('C');
-    return {
-        {QStringLiteral("bm_bookno"), QStringLiteral("索取号"), text, QString()},
-        {QStringLiteral("bm_bookid"), QStringLiteral("标准编号"), text, QString()},
-        {QStringLiteral("bm_jiezhi"), QStringLiteral("媒体类型"), QChar('B'),
-         QStringLiteral("LibDB;select jz_id,jz_type from lib_jiezhilx order by jz_id")},
-        {QStringLiteral("bm_name"), QStringLiteral("媒体名称"), text, QString()},
-        {QStringLiteral("bm_date"), QStringLiteral("编目日期"), QChar('D'), QString()},
-        {QStringLiteral("bm_author"), QStringLiteral("责任者"), text, QString()},
-        {QStringLiteral("bm_publish"), QStringLiteral("出版者"), text, QString()},
-        {QStringLiteral("bm_subject"), QStringLiteral("主题词"), text, QString()},
-        {QString(), QString(), QChar(), QString()},
-    };
+    return q.value(QStringLiteral("iNum")).toLongLong() > 0;
 }

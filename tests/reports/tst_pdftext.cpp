@@ -6,11 +6,11 @@
 #include <QTest>
 
 #include "core/gbk.h"
-#include "reports/cardreport.h"
-#include "reports/labelreport.h"
-#include "reports/mediaqd.h"
-#include "reports/mediasb.h"
-#include "reports/reportjob.h"
+#include "print/cardreport.h"
+#include "print/labelreport.h"
+#include "print/mediaqd.h"
+#include "print/mediasb.h"
+#include "print/reportjob.h"
 #include "reports/reportpreview.h"
 #include "support/testsupport.h"
 
