@@ -10,19 +10,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "benchtiming.h"
 #include "data/libdm.h"
-#include "reports/mediaqd.h"
+#include "print/mediaqd.h"
 #include "reports/reportpreview.h"
 
 namespace {
-
-long peakKilobytes() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 // Processor time, beside the wall-clock time (which a busy machine stretches).
 double cpuSeconds() {

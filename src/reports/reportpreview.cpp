@@ -17,7 +17,8 @@
 #include "core/guard.h"
 #include "core/messages.h"
 #include "core/modal.h"
-#include "reports/reportpainter.h"
+#include "print/reportpainter.h"
+#include "reports/reportoutput.h"
 
 namespace {
 // The wait cursor while a long step runs on the event loop's thread.

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <memory>
 
-#include "reports/pagedreport.h"
-#include "reports/reportjob.h"
+#include "print/pagedreport.h"
+#include "print/reportjob.h"
 
 class QComboBox;
 class QLabel;

@@ -15,9 +15,11 @@
 #include "core/globals.h"
 #include "core/modal.h"
 #include "data/libdm.h"
-#include "reports/bookformfile.h"
-#include "reports/mediasb.h"
+#include "print/bookformfile.h"
+#include "print/mediasb.h"
 #include "reports/mediasbp.h"
+#include "reports/reportoutput.h"
+#include "reports/savebookform.h"
 #include "support/testsupport.h"
 
 // The printed book-form catalogue laid out from rows held in memory and
