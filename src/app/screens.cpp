@@ -16,6 +16,7 @@
 #include "reports/mediasbp.h"
 #include "reports/prtbookcard.h"
 #include "reports/prtnots.h"
+#include "reports/prttiaoma.h"
 #include "reports/reportoutput.h"
 #include "reports/savebookform.h"
 #include "reports/userworkp.h"
@@ -66,4 +67,7 @@ void openSpineLabels(QWidget* owner) {
 }
 void openCatalogueCards(QWidget* owner) {
     openModal<TPrtBookCard>(owner);
+}
+void openBarcodeLabels(QWidget* owner) {
+    openModal<TPrtTiaoMa>(owner);
 }

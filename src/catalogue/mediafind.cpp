@@ -1,5 +1,6 @@
 #include "catalogue/mediafind.h"
 
+#include "data/query.h"
 #include "data/searchcondition.h"
 
 ListPlan planListReload(ListReload cause, const QString& remembered, const QString& given,
@@ -52,4 +53,16 @@ bool bookidCheckRuns(const DuplicateCheckState& s) {
 bool nameCheckRuns(const DuplicateCheckState& s) {
     return s.bookid.isEmpty() && s.name != s.nameOnEntry && s.adding && s.checksOn &&
            !s.name.isEmpty();
+}
+
+QString itemCodeCondition(int code) {
+    return QStringLiteral("bm_code=") + QString::number(code);
+}
+
+bool itemExists(int code) {
+    Query q;
+    q.setSql({QStringLiteral("select count(*) as iNum from lib_bianma"),
+              QStringLiteral("where ") + itemCodeCondition(code)});
+    q.open();
+    return q.value(QStringLiteral("iNum")).toLongLong() > 0;
 }

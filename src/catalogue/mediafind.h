@@ -23,6 +23,10 @@ enum class FastField { CallNumber, Title, ProgrammeTitle };
 QString fastCondition(FastField field, const QString& text);
 // The label before the search box: equality for the call number, else "contains".
 QString fastSearchLabel(FastField field);
+// The list condition of one item, found by its (scanned) item code.
+QString itemCodeCondition(int code);
+// Whether an item has this code. Throws DbError.
+bool itemExists(int code);
 
 // Duplicate checks on leaving the standard number or the title.
 struct DuplicateCheckState {

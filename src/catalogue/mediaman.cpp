@@ -23,14 +23,17 @@
 #include "core/guard.h"
 #include "core/handover.h"
 #include "core/inputmethod.h"
+#include "core/log.h"
 #include "core/messages.h"
 #include "core/modal.h"
+#include "core/scancodes.h"
 #include "data/libdm.h"
 #include "data/query.h"
 #include "data/reconnect.h"
 #include "items/itemstore.h"
 #include "ui_mediaman.h"
 #include "widgets/gbklimit.h"
+#include "widgets/scaninput.h"
 #include "widgets/screenkeys.h"
 #include "widgets/uppercasevalidator.h"
 
@@ -108,8 +111,10 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     // The duplicate checks and the fast search box follow the focus; the
     // grid's keys for the list's ends are watched too.
     for (QWidget* field : {static_cast<QWidget*>(ui->bm_bookid), static_cast<QWidget*>(ui->bm_name),
-                           static_cast<QWidget*>(ui->edInput), static_cast<QWidget*>(ui->dbgList)})
+                           static_cast<QWidget*>(ui->bm_jiezhi), static_cast<QWidget*>(ui->edInput),
+                           static_cast<QWidget*>(ui->dbgList)})
         field->installEventFilter(this);
+    scanInput_ = new ScanInput(ui->edInput);
     ScreenKeys::install(this, keyTable());
 
     FormCreate();
@@ -327,7 +332,7 @@ void TMediaMan::startAdd() {
     applyMode(EditMode::Add);
     FillAllValue(QString());
     bookidOnEntry_.clear();
-    ui->bm_bookid->setFocus();
+    focusWithTextSelected(ui->bm_bookid);
 }
 
 void TMediaMan::btModiClick() {
@@ -340,13 +345,13 @@ void TMediaMan::startModify() {
     ui->bm_name->setFocus();
     nameOnEntry_ = ui->bm_name->text().trimmed();
     adding_ = false;
-    ui->bm_bookid->setFocus();
+    focusWithTextSelected(ui->bm_bookid);
     bookidOnEntry_ = ui->bm_bookid->text().trimmed();
 }
 
 void TMediaMan::btCopyClick() {
     startModify();
-    ui->bm_bookid->setFocus();
+    focusWithTextSelected(ui->bm_bookid);
     mode_ = EditMode::Copy;
     adding_ = true;
 }
@@ -369,6 +374,7 @@ void TMediaMan::btOkClick() {
 }
 
 void TMediaMan::save() {
+    pickTypedMediaType();
     const MediaRecord typed = typedRecord();
     const QVector<FieldFailure> failures = checkItemFields(typed);
     const auto fails = [&](ItemField field) {
@@ -436,12 +442,21 @@ void TMediaMan::save() {
                     return;
             }
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         resumeEdit();
-        throw;
+        qCWarning(lcDb).noquote() << "save refused:" << e.text();
+        Messages::showError(editKeptText(e));
+        return;
     }
-    reloadList(ListReload::Save, QString(), key);
     adding_ = false;
+    try {
+        reloadList(ListReload::Save, QString(), key);
+    } catch (const DbError& e) {
+        // Stored: saying only that something failed would invite a second,
+        // duplicate save.
+        qCWarning(lcDb).noquote() << "saved, list not read again:" << e.text();
+        Messages::showError(savedButNotListedText(e));
+    }
 }
 
 // A value that is no number of its kind is shown as an error, as any refused
@@ -452,7 +467,7 @@ void TMediaMan::reportFailure(const FieldFailure& failure) {
         return;
     }
     Messages::info(kPrompt, failure.reason);
-    if (QWidget* field = fieldControl(failure.field)) field->setFocus();
+    if (QWidget* field = fieldControl(failure.field)) focusWithTextSelected(field);
 }
 
 QWidget* TMediaMan::fieldControl(ItemField field) const {
@@ -582,12 +597,47 @@ void TMediaMan::rbClick() {
     ui->edInput->setFocus();
 }
 
+// A typed type code ("3", or "3:" and anything) stands for its entry.
+void TMediaMan::pickTypedMediaType() {
+    QStringList entries;
+    for (int i = 0; i < ui->bm_jiezhi->count(); ++i) entries << ui->bm_jiezhi->itemText(i);
+    const int entry = typedMediaTypeIndex(entries, ui->bm_jiezhi->currentText());
+    if (entry >= 0 && entry != ui->bm_jiezhi->currentIndex()) ui->bm_jiezhi->setCurrentIndex(entry);
+    if (entry >= 0) ui->bm_jiezhi->setEditText(entries.at(entry));
+}
+
 void TMediaMan::edInputEnter() {
     if (!ui->rbBar->isChecked()) ui->edInput->clear();
 }
 
+// Enter moves on to the search button, so that a second Enter searches; a
+// scanned item code goes straight to its item instead.
+void TMediaMan::edInputReturn() {
+    const QString scanned = scanInput_->scannedCode();
+    if (scanned.isEmpty())
+        ui->btFastSelect->setFocus();
+    else
+        goToScannedItem(scanned);
+}
+
+// The list shows the scanned item alone, as after a fast search; an unknown
+// code leaves the list as it was. Either way the box is ready for the next scan.
+void TMediaMan::goToScannedItem(const QString& scanned) {
+    guard([&] {
+        const int code = ScanCodes::itemCode(scanned);
+        if (code <= 0 || !itemExists(code)) {
+            Messages::info(QStringLiteral("提示信息"),
+                           QStringLiteral("没有条码为“%1”的影音资料。").arg(scanned));
+            return;
+        }
+        reloadList(ListReload::FastSearch, itemCodeCondition(code));
+    });
+    ui->edInput->selectAll();
+    ui->edInput->setFocus();
+}
+
 void TMediaMan::ckbMoreClick() {
-    ui->bm_bookid->setFocus();
+    focusWithTextSelected(ui->bm_bookid);
 }
 
 // The first and last items are read afresh when the rows held do not reach
@@ -713,9 +763,10 @@ KeyTable TMediaMan::keyTable() {
     for (const int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
         keys.onRelease.insert(key, [this, key] { functionKeyReleased(key); });
     keys.swallowed.insert(Qt::Key_Escape);  // the screen closes only on purpose
-    keys.enter.insert(ui->edInput, [this] { ui->btFastSelect->setFocus(); });
+    keys.enter.insert(ui->edInput, [this] { edInputReturn(); });
     // A picked type is complete; what is typed next belongs to the next field.
     keys.pickThenMoveOn << ui->bm_jiezhi;
+    keys.leaving.insert(ui->bm_jiezhi, [this] { pickTypedMediaType(); });
     keys.apostropheAsDoubleQuote = true;
     return keys;
 }
@@ -727,7 +778,7 @@ void TMediaMan::functionKeyReleased(int key) {
     switch (functionKeyCommand(key, state)) {
         case KeyCommand::ToggleDuplicateCheck:
             ui->ckbMore->toggle();
-            ui->bm_bookid->setFocus();
+            focusWithTextSelected(ui->bm_bookid);
             break;
         case KeyCommand::Copy:
             btCopyClick();
@@ -759,8 +810,14 @@ bool TMediaMan::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusOut:
             if (switching_ || isWindowFocusChange(event)) break;
-            if (watched == ui->bm_bookid) guard([this] { bm_bookidExit(); });
+            if (watched == ui->bm_bookid) {
+                // A scanned book barcode is stored as its ISBN, and checked as one.
+                const QString isbn = ScanCodes::isbnFromEan13(ui->bm_bookid->text());
+                if (!isbn.isEmpty()) ui->bm_bookid->setText(isbn);
+                guard([this] { bm_bookidExit(); });
+            }
             if (watched == ui->bm_name) guard([this] { bm_nameExit(); });
+            if (watched == ui->bm_jiezhi) pickTypedMediaType();
             break;
         case QEvent::KeyPress: {
             // The grid holds a stretch of the list; its first and last rows

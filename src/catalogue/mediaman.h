@@ -14,10 +14,11 @@
 
 class ItemListModel;
 class QSqlQueryModel;
+class ScanInput;
 
 namespace Ui {
 class TMediaMan;
-}
+}  // namespace Ui
 
 // Asked while another workstation holds the item-code counter.
 inline constexpr char kCounterLocked[] = "ID记录文件锁定，请重试一次,或取消！";
@@ -103,6 +104,9 @@ private:
     void bm_nameEnter();
     void bm_nameExit();
     void edInputEnter();
+    void edInputReturn();
+    void goToScannedItem(const QString& scanned);
+    void pickTypedMediaType();
     void checkDuplicate(const QString& column, const QString& value);
     DuplicateCheckState duplicateState() const;
     FastField fastField() const;
@@ -112,6 +116,7 @@ private:
     void functionKeyReleased(int key);
 
     std::unique_ptr<Ui::TMediaMan> ui;
+    ScanInput* scanInput_ = nullptr;  // tells a scanned item code in edInput from typing
     ItemListModel* qrMain_ = nullptr;
     QSqlQueryModel* qrJieMu_ = nullptr;
     bool readOnly_ = false;

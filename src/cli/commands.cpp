@@ -2,6 +2,7 @@
 
 #include "cli/report.h"
 #include "cli/restore.h"
+#include "cli/serve.h"
 #include "core/dberror.h"
 #include "print/reportjob.h"
 
@@ -54,6 +55,7 @@ const std::vector<std::unique_ptr<Command>>& commands() {
         std::vector<std::unique_ptr<Command>> all;
         all.push_back(std::make_unique<Report>());
         all.push_back(std::make_unique<Restore>());
+        all.push_back(std::make_unique<Serve>());
         return all;
     }();
     return list;

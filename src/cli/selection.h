@@ -14,7 +14,7 @@
 // print dialogs choose them.
 namespace CommandLine {
 
-// --from --to --type --where --prefix --isbn --all --start, each with its help.
+// --from --to --type --where --prefix --isbn --all --start --stock, each with its help.
 QList<QCommandLineOption> selectionOptions();
 // What the options mean, for a command's description.
 QString selectionHelp();

@@ -20,7 +20,7 @@ void BandCanvas::text(const QRectF& rect, const QString& text, const ReportFont&
                       Qt::Alignment alignment) {
     ReportItem item;
     item.rect = rect;
-    item.text = ReportFonts::fit(text, font, rect.width());
+    item.text = ReportFonts::fit(text, font, rect.width(), &item.textWidth);
     item.font = font;
     item.alignment = alignment;
     items_ << item;
@@ -57,6 +57,13 @@ void BandCanvas::box(const QRectF& rect, double penWidth) {
     item.kind = ReportItem::Kind::Box;
     item.rect = rect;
     item.penWidth = penWidth;
+    items_ << item;
+}
+
+void BandCanvas::fill(const QRectF& rect) {
+    ReportItem item;
+    item.kind = ReportItem::Kind::Fill;
+    item.rect = rect;
     items_ << item;
 }
 

@@ -93,6 +93,7 @@ public:
                 Qt::Alignment alignment = Qt::AlignLeft);
     void line(const QPointF& from, const QPointF& to, double penWidth = 0.2);
     void box(const QRectF& rect, double penWidth = 0.2);
+    void fill(const QRectF& rect);
 
     const QVector<ReportItem>& items() const { return items_; }
 

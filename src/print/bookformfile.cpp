@@ -2,25 +2,17 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "core/gbk.h"
+#include "core/stagedfile.h"
 #include "data/libdm.h"
 #include "data/query.h"
 #include "print/bookform.h"
 
-namespace {
-QString failure(const QString& fileName, const QString& reason) {
-    return QStringLiteral("无法写入文件“%1”：%2").arg(QDir::toNativeSeparators(fileName), reason);
-}
-}  // namespace
-
-ReportWritten BookFormFile::write(const QString& fileName, const SqlText& selection) {
+ReportWritten BookFormFile::write(const QString& fileName, const SqlText& selection) try {
     // Written beside the target and renamed over it at the end, so that an
     // interrupted file never looks complete.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportOutputError(failure(fileName, file.errorString()));
+    StagedFile file(fileName);
 
     Query entries;
     // Read once from start to end. The server driver fetches a forward-only
@@ -43,15 +35,15 @@ ReportWritten BookFormFile::write(const QString& fileName, const SqlText& select
         list.clear();
         while (programmes.raw().next()) list << BookForm::readProgramme(programmes.raw());
         int replaced = 0;
-        const QByteArray bytes = Gbk::encode(BookForm::fileText(entry, list), &replaced);
-        if (file.write(bytes) != bytes.size())
-            throw ReportOutputError(failure(fileName, file.errorString()));
+        file.write(Gbk::encode(BookForm::fileText(entry, list), &replaced));
         written.replaced += replaced;
         ++written.details;
     }
     entries.close();
-    if (!file.commit()) throw ReportOutputError(failure(fileName, file.errorString()));
+    file.commit();
     return written;
+} catch (const FileError& e) {
+    throw ReportOutputError(e.text());
 }
 
 QString checkedFileName(const QString& chosen, const QString& defaultSuffix) {

@@ -1,6 +1,7 @@
 #include "print/cardreport.h"
 
 #include "core/clock.h"
+#include "core/settingsstore.h"
 #include "print/itemselection.h"
 #include "print/reportfonts.h"
 
@@ -19,25 +20,54 @@ const ReportFont kTextFont{QStringLiteral("宋体"), 11, false};
 // and would leave three of the block's eleven lines off the card.
 constexpr double kLinePitch = 11 * 25.4 / 72;
 
-void drawCard(BandCanvas& canvas, const BandContext& card) {
+const QString kCardBarcodeSetting = QStringLiteral("CARDBARCODE");
+const ReportFont kBarcodeFont{QStringLiteral("Arial"), 8, false};
+constexpr double kBarHeight = 7;
+
+QRectF lineBox(int index, double lineWidth) {
+    return QRectF(kTextBlock.left(), kTextBlock.top() + index * kLinePitch, lineWidth, kLinePitch);
+}
+
+// The barcode in the band's lower right corner, in the narrowest module; none
+// when a printed line of the card text reaches into that corner.
+void drawCardBarcode(BandCanvas& canvas, const BandContext& card, const QStringList& printed,
+                     Symbology symbology) {
+    const BarcodeSymbol symbol =
+        encodeBarcode(QString::number(card.value(QStringLiteral("pt_code")).toInt()), symbology);
+    const double width = symbol.totalWidth() * kModuleStep;
+    const double height = kBarHeight + ReportFonts::lineHeight(kBarcodeFont);
+    const QRectF corner(canvas.width() - width, kBandHeight - height, width, height);
+    for (qsizetype i = 0; i < printed.size(); ++i)
+        if (lineBox(int(i), ReportFonts::textWidth(printed.at(i), kTextFont)).intersects(corner))
+            return;
+    drawBarcode(canvas, symbol, corner, kModuleStep, kBarHeight, kBarcodeFont);
+}
+
+void drawCard(BandCanvas& canvas, const BandContext& card, std::optional<Symbology> barcode) {
     const double lineHeight = kLinePitch;
     canvas.text(
         QRectF(kCallNumberAt, QSizeF(kTextBlock.width(), ReportFonts::lineHeight(kCallNumberFont))),
         card.text(QStringLiteral("bm_bookno")), kCallNumberFont, Qt::AlignLeft | Qt::AlignTop);
     // The block does not grow: a line that would reach below it is left out.
     const QStringList lines = card.value(QStringLiteral("qrmDetail")).toStringList();
+    QStringList printed;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const double top = kTextBlock.top() + i * lineHeight;
         if (top + lineHeight > kTextBlock.bottom() + 1e-6) break;
         canvas.text(QRectF(kTextBlock.left(), top, kTextBlock.width(), lineHeight), lines.at(i),
                     kTextFont, Qt::AlignLeft | Qt::AlignTop);
+        printed << lines.at(i);
     }
+    if (barcode) drawCardBarcode(canvas, card, printed, *barcode);
 }
 }  // namespace
 
-ReportJob cardReport(const QList<CardItem>& cards, const PrintOffset& offset) {
+ReportJob cardReport(const QList<CardItem>& cards, const PrintOffset& offset,
+                     std::optional<Symbology> barcode) {
     auto design = std::make_shared<BandReport>();
-    design->detail = Band{kBandHeight, drawCard};
+    design->detail = Band{kBandHeight, [barcode](BandCanvas& canvas, const BandContext& card) {
+                              drawCard(canvas, card, barcode);
+                          }};
 
     QVector<QVariantList> values;
     for (const CardItem& card : cards)
@@ -61,8 +91,18 @@ ReportJob cardReport(const QList<CardItem>& cards, const PrintOffset& offset) {
     return job;
 }
 
-ReportJob cardReportFor(const QStringList& tickedEntries, const PrintOffset& offset) {
+ReportJob cardReportFor(const QStringList& tickedEntries, const PrintOffset& offset, bool barcode) {
     QList<int> codes;
     for (const QString& entry : tickedEntries) codes << ItemSelection::entryItemCode(entry);
-    return cardReport(writePrintList(codes), offset);
+    return cardReport(writePrintList(codes), offset,
+                      barcode ? std::optional(readSymbology()) : std::nullopt);
+}
+
+bool readCardBarcode() {
+    return SettingsStore().value(kCardBarcodeSetting).trimmed() != QLatin1String("0");
+}
+
+bool writeCardBarcode(bool on) {
+    return SettingsStore().write(
+        {{kCardBarcodeSetting, on ? QStringLiteral("1") : QStringLiteral("0")}});
 }

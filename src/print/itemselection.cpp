@@ -121,6 +121,17 @@ int entryItemCode(const QString& entry) {
     return between(entry, entry.lastIndexOf(open), open, QStringLiteral("]")).trimmed().toInt();
 }
 
+QString entryTitle(Kind kind, const QString& entry) {
+    qsizetype from = Gbk::left(entry, keyWidth(kind)).size();
+    if (kind == Kind::Labels) {
+        const QString close = QStringLiteral(" ]");
+        const qsizetype copies = entry.indexOf(close, entry.indexOf(QStringLiteral("[ ")));
+        if (copies >= 0) from = copies + close.size();
+    }
+    const qsizetype code = entry.lastIndexOf(QStringLiteral("...["));
+    return entry.mid(from, code < from ? -1 : code - from).trimmed();
+}
+
 SqlText selectionStatement(const Selection& selection) {
     switch (selection.mode) {
         case Mode::StandardNumber:
@@ -180,6 +191,18 @@ QStringList candidateEntries(Kind kind, const Selection& selection, const Progre
     sortEntries(entries);
     for (QString& entry : entries) entry = displayEntry(entry, keyWidth(kind));
     return entries;
+}
+
+QString itemEntry(Kind kind, int itemCode) {
+    Query q;
+    q.setSql({QStringLiteral("select bm_code,bm_bookno,bm_name,bm_number from lib_bianma "),
+              QStringLiteral("where bm_code=") + QString::number(itemCode)});
+    q.open();
+    if (q.eof()) return {};
+    return displayEntry(sortedEntry(kind, q.text(QStringLiteral("bm_bookno")),
+                                    q.integer(QStringLiteral("bm_number")),
+                                    q.text(QStringLiteral("bm_name")), itemCode),
+                        keyWidth(kind));
 }
 
 bool applyListOperation(QList<bool>& ticks, int current, ListOperation operation) {

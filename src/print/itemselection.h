@@ -47,6 +47,8 @@ void sortEntries(QStringList& entries);
 QString entryCallNumber(const QString& entry, int width);
 int entryCopies(const QString& entry);  // 0 when no digits stand there
 int entryItemCode(const QString& entry);
+// The title, as the entry holds it in full.
+QString entryTitle(Kind kind, const QString& entry);
 
 struct Selection {
     Mode mode = Mode::Date;
@@ -61,6 +63,10 @@ SqlText selectionStatement(const Selection& selection);
 using Progress = std::function<void(int position, int maximum)>;
 // Runs the selection and returns the entries as listed, in shelf order.
 QStringList candidateEntries(Kind kind, const Selection& selection, const Progress& progress = {});
+
+// The entry of the item with this code as listed (a scanned item code), or
+// empty when there is no such item.
+QString itemEntry(Kind kind, int itemCode);
 
 enum class ListOperation { All, NotAll, Reverse, Top, Bottom, NotTop, NotBottom };
 // Applies one of the seven list buttons to the ticks (current: the highlighted

@@ -40,31 +40,34 @@ QString labelCell(const QString& text) {
     return Gbk::left(text, kCellBytes);
 }
 
+QStringList labelPlaces(const QStringList& tickedEntries, int start, int perSheet) {
+    QStringList places(std::clamp(start, 1, perSheet) - 1);
+    const qsizetype empty = places.size();
+    for (const QString& entry : tickedEntries)
+        for (int copy = ItemSelection::entryCopies(entry); copy > 0; --copy) places << entry;
+    if (places.size() == empty) places.clear();
+    return places;
+}
+
 QList<LabelRow> makeLabelGrid(const QStringList& tickedEntries, int start) {
     const int width = ItemSelection::keyWidth(ItemSelection::Kind::Labels);
+    const QStringList places = labelPlaces(tickedEntries, start, kLabelsPerSheet);
     QList<LabelRow> rows;
-    // Places before the start position count as used but stay empty.
-    int place = std::clamp(start, 1, kLabelsPerSheet) - 1;
-    bool made = false;
-    for (const QString& entry : tickedEntries) {
-        const int copies = ItemSelection::entryCopies(entry);
-        if (copies <= 0) continue;
-        const LabelText text = splitCallNumber(ItemSelection::entryCallNumber(entry, width));
-        for (int copy = 0; copy < copies; ++copy, ++place) {
-            const int rowIndex = place / kLabelsPerRow;
-            while (rows.size() <= rowIndex) {
-                LabelRow row;
-                row.sequence = QString::number(kFirstSequence + rows.size());
-                rows << row;
-            }
-            auto& cells = rows[rowIndex].cells[place % kLabelsPerRow];
-            cells[0] = labelCell(text.line1);
-            cells[1] = labelCell(text.line2);
-            if (!text.line3.isEmpty()) cells[2] = labelCell(text.line3);
-            made = true;
+    for (qsizetype place = 0; place < places.size(); ++place) {
+        const qsizetype rowIndex = place / kLabelsPerRow;
+        if (rows.size() <= rowIndex) {
+            LabelRow row;
+            row.sequence = QString::number(kFirstSequence + rows.size());
+            rows << row;
         }
+        if (places.at(place).isNull()) continue;
+        const LabelText text =
+            splitCallNumber(ItemSelection::entryCallNumber(places.at(place), width));
+        auto& cells = rows[rowIndex].cells[place % kLabelsPerRow];
+        cells[0] = labelCell(text.line1);
+        cells[1] = labelCell(text.line2);
+        if (!text.line3.isEmpty()) cells[2] = labelCell(text.line3);
     }
-    if (!made) rows.clear();
     return rows;
 }
 

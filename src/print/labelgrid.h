@@ -31,6 +31,12 @@ inline constexpr int kLabelsPerRow = 3;
 inline constexpr int kRowsPerSheet = 8;
 inline constexpr int kLabelsPerSheet = kLabelsPerRow * kRowsPerSheet;
 
+// The entry behind every place of a run of label sheets of perSheet labels:
+// start - 1 empty places (null texts; start is kept within the first sheet),
+// then one place per copy of every ticked entry in list order (none for 0
+// copies or less). No label at all: no place.
+QStringList labelPlaces(const QStringList& tickedEntries, int start, int perSheet);
+
 // The rows for the ticked entries of the label list, in list order, each
 // entry as many labels as its copy count (none for 0 or less). start (1-24)
 // leaves start - 1 places of the first sheet empty. No label at all: no row.

@@ -36,7 +36,7 @@ void totalsLine(BandCanvas& c, const QString& caption, int items, qint64 pieces,
     c.text(at(c, kName, top), caption, font);
     c.text(at(c, kBookNo, top, 5), QString::number(items) + QStringLiteral("种"), font);
     c.text(totalAt(c, kNumber, top), QString::number(pieces) + QStringLiteral("件"), font, right);
-    c.text(totalAt(c, kPrice, top), Money::format(cents) + QStringLiteral("元"), font, right);
+    c.text(totalAt(c, kPrice, top), Money::total(cents) + QStringLiteral("元"), font, right);
     c.text(totalAt(c, kLong, top), QString::number(minutes) + QStringLiteral("分钟"), font, right);
 }
 

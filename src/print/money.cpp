@@ -36,6 +36,10 @@ QString Money::format(qint64 cents) {
     return (negative ? QStringLiteral("-") : QString()) + digits + QLatin1Char('.') + fraction;
 }
 
+QString Money::total(qint64 cents) {
+    return cents == 0 ? plain(0) : format(cents);
+}
+
 QString Money::plain(qint64 cents) {
     const quint64 magnitude = cents < 0 ? quint64(-cents) : quint64(cents);
     return (cents < 0 ? QStringLiteral("-") : QString()) + QString::number(magnitude / 100) +

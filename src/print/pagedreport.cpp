@@ -1,15 +1,19 @@
 #include "print/pagedreport.h"
 
+#include "print/reportpainter.h"
+
 PagedReport::PagedReport(const ReportJob& job) : counter_(job.engine()), display_(job.engine()) {}
 
 bool PagedReport::countMore(int pages) {
     ReportPage scratch;
     for (int i = 0; i < pages && !complete_; ++i) {
         BandEngine::Checkpoint start = counter_->checkpoint();
-        if (counter_->nextPage(scratch))
+        if (counter_->nextPage(scratch)) {
             starts_.append(std::move(start));
-        else
+            unprintable_ += unprintableCharacters(scratch);
+        } else {
             complete_ = true;
+        }
         // A report ends with the page on which its engine finished.
         if (counter_->atEnd()) complete_ = true;
     }

@@ -16,6 +16,8 @@ public:
     // Pages known so far; all of them once complete().
     int knownPages() const { return int(starts_.size()); }
     bool complete() const { return complete_; }
+    // Characters no report font can draw, on the pages known so far.
+    int unprintable() const { return unprintable_; }
     // Counts at most pages further pages; returns complete().
     bool countMore(int pages);
     // Page number (1-based); a number past the end gives the last page.
@@ -26,5 +28,6 @@ private:
     std::unique_ptr<BandEngine> display_;
     QVector<BandEngine::Checkpoint> starts_;  // starts_[i]: the state before page i + 1
     bool complete_ = false;
+    int unprintable_ = 0;
     int displayNext_ = 1;
 };

@@ -35,7 +35,10 @@ bool QueryRows::next() {
 }
 
 QVariant QueryRows::value(const QString& column) const {
-    const auto it = columns_.constFind(column.toLower());
+    // Reports name their columns in lower case, as the drivers give them;
+    // only another spelling pays for the conversion.
+    auto it = columns_.constFind(column);
+    if (it == columns_.constEnd()) it = columns_.constFind(column.toLower());
     if (!query_ || query_->eof() || it == columns_.constEnd()) return QVariant();
     return query_->raw().value(*it);
 }

@@ -18,15 +18,17 @@ struct ReportFont {
 };
 
 // One thing on a page. Positions are millimetres from the paper's top-left
-// corner. A line runs from rect.topLeft() to rect.bottomRight().
+// corner. A line runs from rect.topLeft() to rect.bottomRight(); a box is an
+// outline, a fill a solid black rectangle (the bars of a barcode).
 struct ReportItem {
-    enum class Kind { Text, Line, Box };
+    enum class Kind { Text, Line, Box, Fill };
     Kind kind = Kind::Text;
     QRectF rect;
     QString text;
     ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     double penWidth = 0.2;  // millimetres, for lines and boxes
+    double textWidth = -1;  // millimetres, when the layout measured it (else measured when drawn)
 };
 
 // One laid-out page.

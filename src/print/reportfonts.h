@@ -23,7 +23,12 @@ double descent(const ReportFont& font);
 // The longest start of text that fits into width millimetres, ending on a
 // whole character (a Chinese character, a surrogate pair or a combined
 // character is never cut).
-QString fit(const QString& text, const ReportFont& font, double width);
+// fittedWidth, when given, receives the width of what fits.
+QString fit(const QString& text, const ReportFont& font, double width,
+            double* fittedWidth = nullptr);
+// How many characters of text no report font can draw (they print as empty
+// boxes); blanks and line breaks do not count.
+int unprintable(const QString& text, const ReportFont& font);
 // The text broken into lines no wider than width: at line breaks, after
 // blanks where possible, else between characters.
 QStringList wrap(const QString& text, const ReportFont& font, double width);

@@ -1,10 +1,9 @@
 #include "print/reportjob.h"
 
-#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
+#include "core/stagedfile.h"
 #include "print/reportpainter.h"
 
 std::unique_ptr<BandEngine> ReportJob::engine() const {
@@ -15,24 +14,21 @@ ReportDocument ReportJob::layout() const {
     return layoutDocument(report, rows(), format(), printTime);
 }
 
-ReportWritten ReportOutput::writePdf(const ReportJob& job, const QString& path) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportOutputError(QStringLiteral("无法写入文件“%1”：%2")
-                                    .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
+ReportWritten ReportOutput::writePdf(const ReportJob& job, const QString& path) try {
+    StagedFile file(path);
     ReportWritten written;
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&file.device());
         writer.setTitle(job.title);
         writer.setCreator(QStringLiteral("澜驿影音资料管理系统"));
         writer.setResolution(600);
         writer.setPageLayout(job.setup.pageLayout());
         written = paintReport(job, writer, [&writer] { writer.newPage(); });
     }
-    if (!file.commit())
-        throw ReportOutputError(QStringLiteral("无法写入文件“%1”：%2")
-                                    .arg(QFileInfo(path).absoluteFilePath(), file.errorString()));
+    file.commit();
     return written;
+} catch (const FileError& e) {
+    throw ReportOutputError(e.text());
 }
 
 ReportWritten ReportOutput::paintReport(const ReportJob& job, QPagedPaintDevice& device,
@@ -45,6 +41,7 @@ ReportWritten ReportOutput::paintReport(const ReportJob& job, QPagedPaintDevice&
     while (engine->nextPage(page)) {
         if (written.pages > 0) newPage();
         paintReportPage(painter, page);
+        written.unprintable += unprintableCharacters(page);
         ++written.pages;
     }
     painter.end();

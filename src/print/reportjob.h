@@ -31,7 +31,8 @@ struct ReportJob {
 struct ReportWritten {
     int pages = 0;
     int details = 0;
-    int replaced = 0;  // a text file: characters its code page lacks, written as "?"
+    int replaced = 0;     // a text file: characters its code page lacks, written as "?"
+    int unprintable = 0;  // printed: characters no report font has, drawn as empty boxes
 };
 
 // A file or device the report could not be written to.

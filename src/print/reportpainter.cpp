@@ -8,11 +8,11 @@
 
 namespace {
 double textLeft(const ReportItem& item) {
-    if (item.alignment & Qt::AlignRight)
-        return item.rect.right() - ReportFonts::textWidth(item.text, item.font);
-    if (item.alignment & Qt::AlignHCenter)
-        return item.rect.center().x() - ReportFonts::textWidth(item.text, item.font) / 2;
-    return item.rect.left();
+    if (!(item.alignment & (Qt::AlignRight | Qt::AlignHCenter))) return item.rect.left();
+    const double width =
+        item.textWidth >= 0 ? item.textWidth : ReportFonts::textWidth(item.text, item.font);
+    return item.alignment & Qt::AlignRight ? item.rect.right() - width
+                                           : item.rect.center().x() - width / 2;
 }
 
 double baseline(const ReportItem& item) {
@@ -61,7 +61,22 @@ void paintReportPage(QPainter& painter, const ReportPage& page) {
                 painter.setBrush(Qt::NoBrush);
                 painter.drawRect(toDevice(item.rect));
                 break;
+            case ReportItem::Kind::Fill:
+                // Edge to edge, no outline and no smoothing: a bar is exactly
+                // as wide as designed.
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.fillRect(toDevice(item.rect), Qt::black);
+                painter.setRenderHint(QPainter::Antialiasing);
+                break;
         }
     }
     painter.restore();
+}
+
+int unprintableCharacters(const ReportPage& page) {
+    int count = 0;
+    for (const ReportItem& item : page.items)
+        if (item.kind == ReportItem::Kind::Text)
+            count += ReportFonts::unprintable(item.text, item.font);
+    return count;
 }

@@ -8,3 +8,6 @@ class QPainter;
 // corner, scaled by the device's resolution: the same page on the preview,
 // a printer or a PDF file.
 void paintReportPage(QPainter& painter, const ReportPage& page);
+
+// How many characters on the page no report font can draw (empty boxes).
+int unprintableCharacters(const ReportPage& page);

@@ -32,6 +32,7 @@ public:
     QPushButton* btNext;
     QPushButton* btLast;
     QLabel* lbPage;
+    QLabel* lbUnprintable;
     QComboBox* cbZoom;
     QPushButton* btPrint;
     QPushButton* btPdf;
@@ -44,7 +45,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void countStep();

@@ -65,11 +65,11 @@ void TestOperatorLogin::prepare(Backend backend) {
         "insert into lib_user (us_code, us_pass, us_name, us_sign) values "
         "('legacy', 'secret', 'legacy', '1')");
     execDirect("insert into lib_right (rg_code, rg_menucode) values ('legacy', 1000)");
-    execDirect("insert into lib_bianma (bm_code, bm_name) values (1, '梁祝')");
+    execDirect("insert into lib_bianma (bm_code, bm_jiezhi, bm_name) values (1, 3, '梁祝')");
     backup_ = world_->dir() + "/Media_1.dat";
     runBackupStatement(TLibDM::LibDB(), TLibDM::dialect().kind(),
                        QString("backup database Media to disk='%1' WITH FORMAT,INIT").arg(backup_));
-    execDirect("insert into lib_bianma (bm_code, bm_name) values (2, '茶馆')");
+    execDirect("insert into lib_bianma (bm_code, bm_jiezhi, bm_name) values (2, 3, '茶馆')");
     dm_.reset();
     writePasswordFile(world_->dir() + "/secret.pass", "secret");
     writePasswordFile(world_->dir() + "/wrong.pass", "Secret");

@@ -79,6 +79,10 @@ private slots:
     void checkpointMakesTheSamePageAgain();
     void pagedReportCountsAhead();
     void memoGrowsTheDetail();
+    void bandsFillThePageExactly_data();
+    void bandsFillThePageExactly();
+    void memoBelowItsBandTop_data();
+    void memoBelowItsBandTop();
     void detailTallerThanAPageContinues();
     void textCutOnWholeCharacters_data();
     void textCutOnWholeCharacters();
@@ -214,6 +218,84 @@ void TestBandEngine::memoGrowsTheDetail() {
     QVERIFY(footer->rect.top() >= lastLine - 1e-6);
 }
 
+void TestBandEngine::bandsFillThePageExactly_data() {
+    QTest::addColumn<double>("detailHeight");
+    QTest::addColumn<int>("perPage");
+    // Heights whose sums binary fractions hold exactly, and ones they round.
+    QTest::newRow("6 mm") << 6.0 << 10;
+    QTest::newRow("2.2 mm") << 2.2 << 9;
+    QTest::newRow("1.1 mm") << 1.1 << 20;
+}
+
+void TestBandEngine::bandsFillThePageExactly() {
+    QFETCH(double, detailHeight);
+    QFETCH(int, perPage);
+    auto report = tracingReport(detailHeight);
+    report->groupKey = nullptr;
+    report->columnHeader = {};
+    report->summary.height = detailHeight;
+    // Page header 8, footer 6: the body holds perPage details to the micron.
+    PageFormat format;
+    format.paper.setHeight(20 + 8 + 6 + perPage * detailHeight);
+    const auto detailsPerPage = [](const ReportDocument& doc) {
+        QList<int> counts;
+        for (const ReportPage& page : doc.pages)
+            counts << int(page.texts().filter(QRegularExpression("^D\\d+:")).size());
+        return counts;
+    };
+    // Two pages full, then one detail and the summary.
+    ReportDocument doc =
+        layoutDocument(report, rows(manyRows(2 * perPage + 1)), format, kPrintTime);
+    QCOMPARE(detailsPerPage(doc), QList<int>({perPage, perPage, 1}));
+    QCOMPARE(doc.pages[1].texts().at(1), QStringLiteral("D%1:item%1").arg(perPage + 1));
+    // A summary that ends on the body's last micron stays on the page.
+    doc = layoutDocument(report, rows(manyRows(perPage - 1)), format, kPrintTime);
+    QCOMPARE(doc.pages.size(), 1);
+    QVERIFY(doc.texts().contains(
+        QStringLiteral("SUM n=%1 total=%2").arg(perPage - 1).arg((perPage - 1) * 125)));
+}
+
+void TestBandEngine::memoBelowItsBandTop_data() {
+    QTest::addColumn<double>("memoTop");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("right under the first row") << 5.0 << 3;
+    QTest::newRow("below a gap") << 12.0 << 3;
+    QTest::newRow("below a gap, longer than a page") << 12.0 << 90;
+}
+
+void TestBandEngine::memoBelowItsBandTop() {
+    QFETCH(double, memoTop);
+    QFETCH(int, lines);
+    auto report = tracingReport();
+    QStringList paragraphs;
+    for (int i = 1; i <= lines; ++i) paragraphs << QStringLiteral("line%1").arg(i);
+    report->detail = {
+        5, [paragraphs, memoTop](BandCanvas& c, const BandContext& x) {
+            c.text({0, 0, 40, 5}, QStringLiteral("D%1").arg(x.detailCount()), ReportFont{});
+            c.memo({0, memoTop, 100, 5}, paragraphs.join('\n'), ReportFont{});
+        }};
+    const ReportDocument doc = layoutDocument(
+        report, rows({{"A", "a", 1}, {"A", "b", 1}, {"B", "c", 1}}), PageFormat{}, kPrintTime);
+    // Every band's texts stand one under the other: nothing a later band
+    // puts down reaches up into the memo above it.
+    int memoLines = 0;
+    for (const ReportPage& page : doc.pages) {
+        double bottom = 0;
+        for (const ReportItem& item : page.items) {
+            if (item.kind != ReportItem::Kind::Text) continue;
+            QVERIFY2(item.rect.top() >= bottom - 1e-6,
+                     qPrintable(QStringLiteral("page %1: \"%2\" at %3 mm, above %4 mm")
+                                    .arg(page.number)
+                                    .arg(item.text)
+                                    .arg(item.rect.top())
+                                    .arg(bottom)));
+            bottom = item.rect.bottom();
+            if (item.text.startsWith(QLatin1String("line"))) ++memoLines;
+        }
+    }
+    QCOMPARE(memoLines, 3 * lines);
+}
+
 void TestBandEngine::detailTallerThanAPageContinues() {
     auto report = tracingReport();
     QStringList paragraphs;
@@ -275,20 +357,30 @@ void TestBandEngine::textCutOnWholeCharacters() {
 
 void TestBandEngine::moneyFormat_data() {
     QTest::addColumn<qint64>("cents");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("thousands") << qint64(123450) << "1,234.50";
-    QTest::newRow("zero") << qint64(0) << ".00";
-    QTest::newRow("cents only") << qint64(5) << ".05";
-    QTest::newRow("one") << qint64(100) << "1.00";
-    QTest::newRow("hundreds") << qint64(99999) << "999.99";
-    QTest::newRow("millions") << qint64(123456789012) << "1,234,567,890.12";
-    QTest::newRow("negative") << qint64(-123450) << "-1,234.50";
+    QTest::addColumn<QString>("figure");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("thousands") << qint64(123450) << "1,234.50"
+                               << "1,234.50";
+    QTest::newRow("zero") << qint64(0) << ".00"
+                          << "0.00";
+    QTest::newRow("cents only") << qint64(5) << ".05"
+                                << ".05";
+    QTest::newRow("one") << qint64(100) << "1.00"
+                         << "1.00";
+    QTest::newRow("hundreds") << qint64(99999) << "999.99"
+                              << "999.99";
+    QTest::newRow("millions") << qint64(123456789012) << "1,234,567,890.12"
+                              << "1,234,567,890.12";
+    QTest::newRow("negative") << qint64(-123450) << "-1,234.50"
+                              << "-1,234.50";
 }
 
 void TestBandEngine::moneyFormat() {
     QFETCH(qint64, cents);
-    QFETCH(QString, text);
-    QCOMPARE(Money::format(cents), text);
+    QFETCH(QString, figure);
+    QFETCH(QString, total);
+    QCOMPARE(Money::format(cents), figure);
+    QCOMPARE(Money::total(cents), total);
 }
 
 void TestBandEngine::centsAreExact() {

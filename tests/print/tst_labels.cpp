@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include "core/dberror.h"
 #include "data/worktable.h"
 #include "print/itemselection.h"
 #include "print/labelgrid.h"
@@ -55,6 +56,8 @@ private Q_SLOTS:
     void gridIsWrittenAndReadBack();
     void secondWorkstationWaits_data() { addBackendRows(); }
     void secondWorkstationWaits();
+    void refusedGridLetsTheTableGo_data() { addBackendRows(); }
+    void refusedGridLetsTheTableGo();
 
 private:
     std::unique_ptr<TestWorld> world;
@@ -178,6 +181,28 @@ void TestLabels::secondWorkstationWaits() {
     QCOMPARE(QString::fromUtf8(other.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts),
              QStringList(4, QStringLiteral("ZZ9/9")));
     QCOMPARE(scalar(QStringLiteral("select count(*) from lib_prtno where pt_no11='A'")).toInt(), 0);
+}
+
+void TestLabels::refusedGridLetsTheTableGo() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world->openDatabase(backend);
+    QVERIFY2(QFile::exists(workerPath()), "worktableworker not built");
+    const QList<LabelRow> made = makeLabelGrid({entry("TP311.1/45", 2)}, 1);
+    {
+        // Refused inside the transaction that holds the table.
+        RefusingTrigger refuse(backend, QStringLiteral("lib_prtno"), QStringLiteral("INSERT"));
+        QVERIFY_THROWS_EXCEPTION(DbError, writeLabelGrid(made));
+    }
+    // Another workstation prints at once: the table was let go.
+    QProcess other;
+    other.start(workerPath(),
+                {QStringLiteral("labels"), QStringLiteral("ZZ9/9"), QStringLiteral("1")});
+    QVERIFY2(other.waitForFinished(10000), "the other workstation waited for a table nobody uses");
+    QCOMPARE(other.exitCode(), 0);
+    // And so does this one.
+    QCOMPARE(layout(writeLabelGrid(made)), layout(made));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from lib_prtno")).toInt(), 1);
 }
 
 LANYI_GUI_TEST_MAIN(TestLabels)

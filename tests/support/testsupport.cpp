@@ -1,6 +1,15 @@
 #include "testsupport.h"
 
+#include <sched.h>
+#include <unistd.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -8,6 +17,9 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <csignal>
+#include <condition_variable>
+#include <mutex>
 
 #include "core/clock.h"
 #include "core/digitcodec.h"
@@ -148,7 +160,10 @@ void addOperator(const QString& code, const QString& password, const QList<int>&
     q.prepare(QStringLiteral(
         "insert into lib_user (us_code, us_pass, us_name, us_sign) values (?, ?, ?, ?)"));
     q.addBindValue(code);
-    q.addBindValue(Passwords::hash(password));
+    // A hash takes a noticeable moment by design: one per password and test run.
+    static QHash<QString, QString> hashes;
+    if (!hashes.contains(password)) hashes.insert(password, Passwords::hash(password));
+    q.addBindValue(hashes.value(password));
     q.addBindValue(code);
     q.addBindValue(enabled ? QStringLiteral("1") : QStringLiteral("0"));
     if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
@@ -209,4 +224,100 @@ void RefusingTrigger::drop() {
                    ? QStringLiteral("DROP TRIGGER %1").arg(name_)
                    : QStringLiteral("DROP TRIGGER %1 ON %2").arg(name_, table_));
     name_.clear();
+}
+
+SmallDisk::SmallDisk(const QString& folder, int kilobytes) : folder_(folder) {
+    // Once per process: this thread's mounts become its own, and none of
+    // them reaches the machine's.
+    static const int unshared = [] {
+        if (::unshare(CLONE_NEWNS) != 0) return errno;
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
+        return 0;
+    }();
+    if (unshared != 0) {
+        why_ = qt_error_string(unshared);
+        return;
+    }
+    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+    mounted_ = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                       options.constData()) == 0;
+    if (!mounted_) why_ = qt_error_string(errno);
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    softBefore_ = qint64(limit.rlim_cur);
+    limit.rlim_cur = rlim_t(bytes);
+    signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(softBefore_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signalBefore_);
+}
+
+int fileMode(const QString& path) {
+    struct stat found {};
+    if (::stat(QFile::encodeName(path).constData(), &found) != 0) return -1;
+    return int(found.st_mode & 07777);
+}
+
+struct HeldElsewhere::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    QString failure;
+};
+
+HeldElsewhere::HeldElsewhere(const QStringList& statements, int releaseAfterMs)
+    : state_(std::make_shared<State>()) {
+    static int made = 0;
+    const QString name = QStringLiteral("held_elsewhere_%1").arg(++made);
+    thread_ = std::thread([state = state_, statements, releaseAfterMs, name] {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(QLatin1String(kConnectionName), name);
+            QString failure;
+            if (!db.open()) failure = db.lastError().text();
+            QSqlQuery q(db);
+            for (const QString& sql : statements)
+                if (failure.isEmpty() && !q.exec(sql))
+                    failure = sql + QStringLiteral(": ") + q.lastError().text();
+            std::unique_lock lock(state->mutex);
+            state->holding = true;
+            state->failure = failure;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, std::chrono::milliseconds(releaseAfterMs),
+                                    [&state] { return state->released; });
+            lock.unlock();
+            q.exec(QStringLiteral("ROLLBACK"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [this] { return state_->holding; });
+    if (!state_->failure.isEmpty()) qFatal("held elsewhere: %s", qPrintable(state_->failure));
+}
+
+HeldElsewhere::~HeldElsewhere() {
+    release();
+    thread_.join();
+}
+
+void HeldElsewhere::release() {
+    const std::lock_guard lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
+#include <QProcess>
 }

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <thread>
 
 #include "core/messages.h"
 
@@ -64,6 +65,11 @@ QString testServerUri();
 QString createServerDatabase(QString* name);
 void dropServerDatabase(const QString& name);
 
+// The test server's own control program (pg_ctl), and running it on the
+// cluster in dataDir as the cluster's owner; returns its exit code.
+QString pgCtl();
+int runPgCtl(const QString& dataDir, const QStringList& arguments);
+
 // Adds the two rows "sqlite" and "postgres" of a data-driven test.
 void addBackendRows();
 // The backend of the current data row; skips a postgres row without a server.
@@ -97,6 +103,25 @@ private:
     QString table_;
 };
 
+// Another workstation holding rows or a table: a connection of its own to
+// the database LibDB is on, in a thread of its own, runs the statements
+// (which open a transaction and take the locks) and keeps the transaction
+// open until released: by release(), by the end of its scope, or after
+// releaseAfterMs. The constructor returns once the statements ran.
+class HeldElsewhere {
+public:
+    HeldElsewhere(const QStringList& statements, int releaseAfterMs);
+    ~HeldElsewhere();
+    HeldElsewhere(const HeldElsewhere&) = delete;
+    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
+    void release();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
+
 // Runs one SQL statement on LibDB directly and returns the first column of
 // the first row (or an empty variant).
 QVariant scalar(const QString& sql);
@@ -115,6 +140,44 @@ class QWidget;
 // (each pressed and released where the focus is at that moment) and returns
 // the name of the control that has the focus afterwards.
 QString focusAfterKeys(QWidget& screen, const QString& from, const QList<int>& keys);
+
+// A file system of a few kilobytes mounted on folder for the life of the
+// object, so that writing into it fills the disk (ENOSPC). It is mounted in a
+// mount namespace of this thread's own, so nothing outside the test sees it.
+// Mounting needs the administrator's right (tests run as root in CI);
+// mounted() says whether it could.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, int kilobytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    QString why() const { return why_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+    QString why_;
+};
+
+// No file this process writes may grow past bytes (RLIMIT_FSIZE) for the life
+// of the object; a write past it fails with EFBIG (SIGXFSZ is ignored
+// meanwhile, which would end the process).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    qint64 softBefore_ = 0;
+    void (*signalBefore_)(int) = nullptr;
+};
+
+// The rights of a file or folder (0600, 0700, ...), -1 when it is missing.
+int fileMode(const QString& path);
 
 // The main of a test whose code needs fonts and painting but no widgets: a
 // QGuiApplication (offscreen under CTest), so that a widget slipping into
