@@ -1,10 +1,10 @@
 #include "testsupport.h"
 
 #include <sched.h>
-#include <unistd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +17,8 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 
 #include "core/clock.h"
@@ -319,5 +319,25 @@ void HeldElsewhere::release() {
     const std::lock_guard lock(state_->mutex);
     state_->released = true;
     state_->changed.notify_all();
-#include <QProcess>
+}
+
+QString pgCtl() {
+    const QStringList versions =
+        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return versions.isEmpty()
+               ? QString()
+               : QStringLiteral("/usr/lib/postgresql/%1/bin/pg_ctl").arg(versions.last());
+}
+
+int runPgCtl(const QString& dataDir, const QStringList& arguments) {
+    QStringList command{pgCtl(), QStringLiteral("-D"), dataDir};
+    command << arguments;
+    if (geteuid() == 0)
+        command =
+            QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} +
+            command;
+    QProcess p;
+    p.start(geteuid() == 0 ? QStringLiteral("runuser") : command.takeFirst(), command);
+    if (!p.waitForFinished(60000)) return -1;
+    return p.exitCode();
 }
