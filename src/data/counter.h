@@ -5,3 +5,8 @@
 // code. A lock held by another connection throws CounterLockedError at once
 // (no waiting); other failures throw DbError.
 int GetMaxBianMaID();
+
+// The same for count codes at once: the first of them is returned, and the
+// counter moves past the last, so a whole import takes one round-trip and
+// another workstation allocating meanwhile gets codes outside the block.
+int allocateCodeBlock(int count);
