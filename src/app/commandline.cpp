@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <memory>
 
+#include "app/exchangecommands.h"
 #include "core/clock.h"
 #include "core/dberror.h"
 #include "core/globals.h"
@@ -113,7 +114,8 @@ const ReportCommand& findReport(const QString& name) {
         QStringLiteral("unknown report \"%1\" (reports: %2)").arg(name, reportNames()));
 }
 
-// The item condition of --type and --where, as the dialogs hand it over.
+}  // namespace
+
 QString itemCondition(const Options& o) {
     QString condition;
     if (o.has(QStringLiteral("--type")))
@@ -126,6 +128,8 @@ QString itemCondition(const Options& o) {
                         : condition + QStringLiteral(" and (") + where + QLatin1Char(')');
     return condition;
 }
+
+namespace {
 
 int runReport(const QStringList& arguments, QTextStream& out, QTextStream&) {
     // arguments: report NAME options...
@@ -368,6 +372,8 @@ const QList<Command>& commands() {
              "                      put a backup (Media_d.dat) in place of the database\n")
              .arg(kProgram),
          runRestore},
+        {QStringLiteral("import"), importUsage(), runImport},
+        {QStringLiteral("export"), exportUsage(), runExport},
     };
     return list;
 }

@@ -74,6 +74,9 @@ struct Command {
 };
 
 const QList<ReportCommand>& reportCommands();
+
+// The item condition of --type and --where, as the dialogs hand it over.
+QString itemCondition(const Options& o);
 const QList<Command>& commands();
 
 // Whether the program's arguments (the program name first) ask for the

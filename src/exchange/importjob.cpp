@@ -15,6 +15,7 @@
 #include "exchange/csvwriter.h"
 #include "exchange/importerror.h"
 #include "exchange/rowrules.h"
+#include "exchange/xlsxreader.h"
 
 namespace {
 
@@ -200,10 +201,11 @@ QString joinedReasons(const PreviewRow& row) {
     return reasons.join(QStringLiteral("；"));
 }
 
+// Reasons counted without what follows their colon: the cell's own value.
 void countRejected(SheetTotals& totals, const PreviewRow& row) {
     ++totals.rejected;
     for (const CellFailure& f : row.failures)
-        ++totals.rejectedByReason[f.reason.section(QStringLiteral("：“"), 0, 0)];
+        ++totals.rejectedByReason[f.reason.section(QStringLiteral("："), 0, 0)];
 }
 
 // What became of an item a programme refers to.
@@ -273,12 +275,13 @@ struct ImportJob::Pass {
             date = catalogueDate(catalogued);
             if (!date)
                 fail(C::Catalogued,
-                     QStringLiteral("录入时间：“%1”不是日期（年-月-日）").arg(catalogued));
+                     QStringLiteral("录入时间不是日期（年-月-日）：“%1”").arg(catalogued));
         }
         const QString cataloguer = text(C::Cataloguer);
-        if (Gbk::length(cataloguer) > itemColumnWidth(C::Cataloguer))
-            fail(C::Cataloguer,
-                 QStringLiteral("编目人超长：最多%1字节").arg(itemColumnWidth(C::Cataloguer)));
+        QList<RuleFailure> cataloguerFailures;
+        checkWidth(cataloguerFailures, int(C::Cataloguer), itemColumnName(C::Cataloguer).caption,
+                   cataloguer, itemColumnWidth(C::Cataloguer));
+        for (const RuleFailure& f : cataloguerFailures) fail(C::Cataloguer, f.reason);
 
         const std::pair<C, const QString*> texts[] = {
             {C::Bookid, &item.bookid},   {C::Name, &item.name},       {C::Bookno, &item.bookno},
@@ -327,7 +330,7 @@ struct ImportJob::Pass {
             name = m.captured(2).trimmed();
             if (types.has(*code) && (name.isEmpty() || types.name(*code) == name)) return code;
             if (name.isEmpty()) {
-                fail(C::Jiezhi, QStringLiteral("媒体类型：“%1”这个代码不存在").arg(text));
+                fail(C::Jiezhi, QStringLiteral("媒体类型代码不存在：“%1”").arg(text));
                 return std::nullopt;
             }
         }
@@ -335,13 +338,13 @@ struct ImportJob::Pass {
             return known;
         if (options.newTypes.contains(name)) {
             if (const auto planned = types.plan(name, code)) return planned;
-            fail(C::Jiezhi, QStringLiteral("媒体类型：“%1”无法添加，代码1到%2都已用完")
-                                .arg(name)
-                                .arg(kHighestTypeCode));
+            fail(C::Jiezhi, QStringLiteral("媒体类型无法添加，代码1到%1都已用完：“%2”")
+                                .arg(kHighestTypeCode)
+                                .arg(name));
             return std::nullopt;
         }
         if (!unknownTypes.contains(name)) unknownTypes << name;
-        fail(C::Jiezhi, QStringLiteral("媒体类型：“%1”不存在（可作为新类型添加）").arg(name));
+        fail(C::Jiezhi, QStringLiteral("媒体类型不存在（可作为新类型添加）：“%1”").arg(name));
         return std::nullopt;
     }
 
@@ -367,7 +370,7 @@ struct ImportJob::Pass {
             fail(P::ItemKey, QStringLiteral("资料文件中没有这个资料：“%1”").arg(key));
         else if (found->code == 0)
             fail(P::ItemKey,
-                 QStringLiteral("所属资料（资料文件第%1行）不能导入").arg(found->rowNumber));
+                 QStringLiteral("所属资料不能导入：资料文件第%1行").arg(found->rowNumber));
         owner = found == byKey.cend() ? ItemOutcome{} : *found;
         row.stored.insert(int(P::Order), QString::number(programme.order.toLongLong()));
         row.stored.insert(int(P::Title), programme.title);
@@ -379,6 +382,24 @@ struct ImportJob::Pass {
 };
 
 ImportJob::ImportJob(ImportOptions options) : options_(std::move(options)) {}
+
+ReadOptions ImportJob::programmesReadOptions() const {
+    ReadOptions read = options_.programmesRead;
+    // Programmes in the items' workbook: the sheet after the items' sheet,
+    // as an export writes them.
+    if (read.sheet.isEmpty() &&
+        QFileInfo(options_.programmesPath) == QFileInfo(options_.itemsPath) &&
+        QFileInfo(options_.itemsPath)
+                .suffix()
+                .compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
+        const QStringList sheets = XlsxReader::sheetNames(options_.itemsPath);
+        const qsizetype items = std::max<qsizetype>(0, sheets.indexOf(options_.itemsRead.sheet));
+        read.sheet = sheets.value(items + 1);
+        if (read.sheet.isEmpty())
+            throw ImportError(QStringLiteral("工作簿中没有节目工作表（资料工作表之后的一张）"));
+    }
+    return read;
+}
 ImportJob::~ImportJob() = default;
 
 ImportSummary ImportJob::preview(const ImportProgress& progress) {
@@ -417,7 +438,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
 
     std::unique_ptr<RowReader> programmes;
     if (!options_.programmesPath.isEmpty()) {
-        programmes = openRowReader(options_.programmesPath, options_.programmesRead);
+        programmes = openRowReader(options_.programmesPath, programmesReadOptions());
         s.programmes.header = readHeader(*programmes, options_.programmesPath);
         s.programmes.description = programmes->description();
         s.programmes.mapping =

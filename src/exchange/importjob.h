@@ -19,6 +19,8 @@ struct ImportOptions {
     // Empty: recognised from the header.
     ColumnMapping itemMapping;
     QString programmesPath;  // empty: no programmes
+    // The items' workbook itself: without a sheet named, the sheet after
+    // the items' sheet.
     ReadOptions programmesRead;
     ColumnMapping programmeMapping;
     // The programmes' key column holds the item's standard number rather
@@ -104,6 +106,7 @@ public:
 
 private:
     struct Pass;
+    ReadOptions programmesReadOptions() const;
     ImportSummary pass(bool write, const LoginRecord& cataloguer, const QDate& today,
                        const ImportProgress& progress);
 

@@ -4,18 +4,18 @@
 #include "core/gbk.h"
 #include "data/sqltext.h"
 
-namespace {
-
 void checkWidth(QList<RuleFailure>& failures, int column, const QString& caption,
                 const QString& text, int width) {
     const int bytes = Gbk::length(text);
     if (bytes > width)
         failures << RuleFailure{column,
-                                QStringLiteral("%1超长：%2字节，最多%3字节（一个汉字占2字节）")
+                                QStringLiteral("%1超长（最多%2字节，一个汉字占2字节）：%3字节")
                                     .arg(caption)
-                                    .arg(bytes)
-                                    .arg(width)};
+                                    .arg(width)
+                                    .arg(bytes)};
 }
+
+namespace {
 
 template <typename Check>
 void checkNumber(QList<RuleFailure>& failures, int column, Check check) {

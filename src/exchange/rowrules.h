@@ -46,6 +46,11 @@ QList<RuleFailure> itemFailures(const ItemTexts& item);
 // whole numbers, texts within their widths.
 QList<RuleFailure> programmeFailures(const ProgrammeTexts& programme);
 
+// A text wider than its column: the reason says the column's caption, its
+// width and the text's (a Chinese character counts two bytes).
+void checkWidth(QList<RuleFailure>& failures, int column, const QString& caption,
+                const QString& text, int width);
+
 // The record panel forces these to upper case as they are typed.
 QString typedUpperCase(const QString& text);
 

@@ -160,10 +160,7 @@ void TestExport::exportReadsBackEqual() {
     ImportOptions options;
     options.itemsPath = path;
     options.programmesPath = xlsx ? path : programmesPathFor(path);
-    if (xlsx) {
-        options.itemsRead.sheet = QStringLiteral("资料");
-        options.programmesRead.sheet = QStringLiteral("节目");
-    }
+    if (xlsx) options.itemsRead.sheet = QStringLiteral("资料");
     options.newTypes = {QStringLiteral("校本光盘")};
     const ImportSummary done = ImportJob(options).run({}, QDate(2030, 1, 1));
     QCOMPARE(done.items.rejected, 0);
