@@ -37,8 +37,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
 libqt6printsupport6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6sql6-sqlite, libqt6sql6-psql, \
 libqt6sql6-odbc, libsodium23, libsqlite3-0, libodbc2, libicu72, fonts-noto-cjk, fonts-liberation, \
-postgresql-client, qt6-translations-l10n, libcsv3, libuchardet0, libminizip1, \
-libxlsxwriter4")
+postgresql-client, qt6-translations-l10n, shared-mime-info, libcsv3, libuchardet0, \
+libminizip1, libxlsxwriter4")
 # Opening the help page in the desktop's browser; drivers for other ODBC data sources.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libsqliteodbc, tdsodbc")

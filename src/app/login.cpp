@@ -1,10 +1,10 @@
 #include "app/login.h"
 
-#include "app/account.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
+#include "data/account.h"
 #include "ui_login.h"
 #include "widgets/passwordstars.h"
 #include "widgets/screenkeys.h"

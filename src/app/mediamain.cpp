@@ -10,7 +10,6 @@
 
 #include "admin/zhengli.h"
 #include "app/aboutbox.h"
-#include "app/account.h"
 #include "app/chgpass.h"
 #include "app/chinese.h"
 #include "app/launcher.h"
@@ -29,6 +28,7 @@
 #include "core/modal.h"
 #include "core/programfiles.h"
 #include "core/settingsstore.h"
+#include "data/account.h"
 
 namespace {
 const QString kSchoolTitle = QStringLiteral("影音资料管理系统");

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "app/commandline.h"
 #include "app/dbpara.h"
 #include "app/mediamain.h"
+#include "cli/commands.h"
 #include "core/dberror.h"
 #include "core/flash.h"
 #include "core/globals.h"

@@ -1,7 +1,7 @@
 #include "catalogue/mediafind.h"
 
-#include "catalogue/searchcondition.h"
 #include "data/query.h"
+#include "data/searchcondition.h"
 
 ListPlan planListReload(ListReload cause, const QString& remembered, const QString& given,
                         int savedCode) {
@@ -71,20 +71,4 @@ qlonglong countDuplicates(const QString& column, const QString& value) {
 
 QString duplicateCondition(const QString& column, const QString& value) {
     return SearchCondition::textComparison(column, QStringLiteral("="), value);
-}
-
-QVector<QueryField> catalogueQueryFields() {
-    const QChar text('C');
-    return {
-        {QStringLiteral("bm_bookno"), QStringLiteral("索取号"), text, QString()},
-        {QStringLiteral("bm_bookid"), QStringLiteral("标准编号"), text, QString()},
-        {QStringLiteral("bm_jiezhi"), QStringLiteral("媒体类型"), QChar('B'),
-         QStringLiteral("LibDB;select jz_id,jz_type from lib_jiezhilx order by jz_id")},
-        {QStringLiteral("bm_name"), QStringLiteral("媒体名称"), text, QString()},
-        {QStringLiteral("bm_date"), QStringLiteral("编目日期"), QChar('D'), QString()},
-        {QStringLiteral("bm_author"), QStringLiteral("责任者"), text, QString()},
-        {QStringLiteral("bm_publish"), QStringLiteral("出版者"), text, QString()},
-        {QStringLiteral("bm_subject"), QStringLiteral("主题词"), text, QString()},
-        {QString(), QString(), QChar(), QString()},
-    };
 }

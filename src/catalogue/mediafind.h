@@ -42,7 +42,3 @@ SqlText duplicateCountSql(const QString& column, const QString& value);
 qlonglong countDuplicates(const QString& column, const QString& value);
 QString duplicateCondition(const QString& column, const QString& value);
 inline constexpr char kDuplicateFound[] = "查重到相同标准代号或媒体名称的记录，请修改或复制。";
-
-// The searchable columns the catalogue hands the query builder, with the
-// terminating entry.
-QVector<QueryField> catalogueQueryFields();

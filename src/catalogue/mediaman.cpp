@@ -23,6 +23,7 @@
 #include "core/guard.h"
 #include "core/handover.h"
 #include "core/inputmethod.h"
+#include "core/log.h"
 #include "core/messages.h"
 #include "core/modal.h"
 #include "data/libdm.h"
@@ -110,7 +111,8 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     // The duplicate checks and the fast search box follow the focus; the
     // grid's keys for the list's ends are watched too.
     for (QWidget* field : {static_cast<QWidget*>(ui->bm_bookid), static_cast<QWidget*>(ui->bm_name),
-                           static_cast<QWidget*>(ui->edInput), static_cast<QWidget*>(ui->dbgList)})
+                           static_cast<QWidget*>(ui->bm_jiezhi), static_cast<QWidget*>(ui->edInput),
+                           static_cast<QWidget*>(ui->dbgList)})
         field->installEventFilter(this);
     ScreenKeys::install(this, keyTable());
 
@@ -329,7 +331,7 @@ void TMediaMan::startAdd() {
     applyMode(EditMode::Add);
     FillAllValue(QString());
     bookidOnEntry_.clear();
-    ui->bm_bookid->setFocus();
+    focusWithTextSelected(ui->bm_bookid);
 }
 
 void TMediaMan::btModiClick() {
@@ -342,13 +344,13 @@ void TMediaMan::startModify() {
     ui->bm_name->setFocus();
     nameOnEntry_ = ui->bm_name->text().trimmed();
     adding_ = false;
-    ui->bm_bookid->setFocus();
+    focusWithTextSelected(ui->bm_bookid);
     bookidOnEntry_ = ui->bm_bookid->text().trimmed();
 }
 
 void TMediaMan::btCopyClick() {
     startModify();
-    ui->bm_bookid->setFocus();
+    focusWithTextSelected(ui->bm_bookid);
     mode_ = EditMode::Copy;
     adding_ = true;
 }
@@ -371,9 +373,10 @@ void TMediaMan::btOkClick() {
 }
 
 void TMediaMan::save() {
+    pickTypedMediaType();
     if (ui->bm_name->text().trimmed().isEmpty()) {
         Messages::info(kPrompt, QStringLiteral("媒体名称不能为空。"));
-        ui->bm_name->setFocus();
+        focusWithTextSelected(ui->bm_name);
         return;
     }
     const QString count = sqlInteger(ui->bm_number->text(), QStringLiteral("数量"));
@@ -382,7 +385,7 @@ void TMediaMan::save() {
                                     QStringLiteral("]，请检查校对。"));
     if (!ui->bm_jiezhi->currentText().contains(QLatin1Char(':'))) {
         Messages::info(kPrompt, QString::fromUtf8(kNoMediaType));
-        ui->bm_jiezhi->setFocus();
+        focusWithTextSelected(ui->bm_jiezhi);
         return;
     }
     // Every value is checked before the edit is left, so a refused value
@@ -392,7 +395,7 @@ void TMediaMan::save() {
         Messages::info(kPrompt, QStringLiteral("媒体类型[%1]不存在，%2")
                                     .arg(ui->bm_jiezhi->currentText().trimmed(),
                                          QString::fromUtf8(kNoMediaType)));
-        ui->bm_jiezhi->setFocus();
+        focusWithTextSelected(ui->bm_jiezhi);
         return;
     }
     const EditMode editing = mode_;
@@ -438,12 +441,21 @@ void TMediaMan::save() {
                     return;
             }
         }
-    } catch (const DbError&) {
+    } catch (const DbError& e) {
         resumeEdit();
-        throw;
+        qCWarning(lcDb).noquote() << "save refused:" << e.text();
+        Messages::showError(editKeptText(e));
+        return;
     }
-    reloadList(ListReload::Save, QString(), key);
     adding_ = false;
+    try {
+        reloadList(ListReload::Save, QString(), key);
+    } catch (const DbError& e) {
+        // Stored: saying only that something failed would invite a second,
+        // duplicate save.
+        qCWarning(lcDb).noquote() << "saved, list not read again:" << e.text();
+        Messages::showError(savedButNotListedText(e));
+    }
 }
 
 // Writes the panel over the item unless another workstation deleted it since
@@ -502,7 +514,7 @@ void TMediaMan::btAllClick() {
 }
 
 void TMediaMan::btSearchClick() {
-    globals().queryFields = catalogueQueryFields();
+    globals().queryFields = SearchCondition::catalogueQueryFields();
     globals().handOver.clear();
     {
         TSearch dialog(this);
@@ -536,12 +548,21 @@ void TMediaMan::rbClick() {
     ui->edInput->setFocus();
 }
 
+// A typed type code ("3", or "3:" and anything) stands for its entry.
+void TMediaMan::pickTypedMediaType() {
+    QStringList entries;
+    for (int i = 0; i < ui->bm_jiezhi->count(); ++i) entries << ui->bm_jiezhi->itemText(i);
+    const int entry = typedMediaTypeIndex(entries, ui->bm_jiezhi->currentText());
+    if (entry >= 0 && entry != ui->bm_jiezhi->currentIndex()) ui->bm_jiezhi->setCurrentIndex(entry);
+    if (entry >= 0) ui->bm_jiezhi->setEditText(entries.at(entry));
+}
+
 void TMediaMan::edInputEnter() {
     if (!ui->rbBar->isChecked()) ui->edInput->clear();
 }
 
 void TMediaMan::ckbMoreClick() {
-    ui->bm_bookid->setFocus();
+    focusWithTextSelected(ui->bm_bookid);
 }
 
 // The first and last items are read afresh when the rows held do not reach
@@ -670,6 +691,7 @@ KeyTable TMediaMan::keyTable() {
     keys.enter.insert(ui->edInput, [this] { ui->btFastSelect->setFocus(); });
     // A picked type is complete; what is typed next belongs to the next field.
     keys.pickThenMoveOn << ui->bm_jiezhi;
+    keys.leaving.insert(ui->bm_jiezhi, [this] { pickTypedMediaType(); });
     keys.apostropheAsDoubleQuote = true;
     return keys;
 }
@@ -681,7 +703,7 @@ void TMediaMan::functionKeyReleased(int key) {
     switch (functionKeyCommand(key, state)) {
         case KeyCommand::ToggleDuplicateCheck:
             ui->ckbMore->toggle();
-            ui->bm_bookid->setFocus();
+            focusWithTextSelected(ui->bm_bookid);
             break;
         case KeyCommand::Copy:
             btCopyClick();
@@ -715,6 +737,7 @@ bool TMediaMan::eventFilter(QObject* watched, QEvent* event) {
             if (switching_ || isWindowFocusChange(event)) break;
             if (watched == ui->bm_bookid) guard([this] { bm_bookidExit(); });
             if (watched == ui->bm_name) guard([this] { bm_nameExit(); });
+            if (watched == ui->bm_jiezhi) pickTypedMediaType();
             break;
         case QEvent::KeyPress: {
             // The grid holds a stretch of the list; its first and last rows

@@ -95,6 +95,7 @@ private:
     void bm_nameEnter();
     void bm_nameExit();
     void edInputEnter();
+    void pickTypedMediaType();
     void checkDuplicate(const QString& column, const QString& value);
     DuplicateCheckState duplicateState() const;
     FastField fastField() const;

@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 
 #include "core/dberror.h"
+#include "core/dbfailure.h"
 #include "core/messages.h"
 #include "data/counter.h"
 #include "data/query.h"
@@ -54,6 +55,13 @@ int mediaTypeIndex(const QStringList& entries, const QVariant& code) {
     for (int i = 0; i < entries.size(); ++i)
         if (entries.at(i).startsWith(prefix)) return i;
     return -1;
+}
+
+int typedMediaTypeIndex(const QStringList& entries, const QString& typed) {
+    const QString code = mediaTypeCode(typed);
+    bool number = false;
+    const qlonglong value = code.toLongLong(&number);
+    return number ? mediaTypeIndex(entries, value) : -1;
 }
 
 SqlText insertItemSql(const MediaValues& v, int newCode, const QDate& today,
@@ -220,4 +228,16 @@ std::optional<int> allocateItemCode() {
             if (answer != QMessageBox::Ok) return std::nullopt;
         }
     }
+}
+
+QString editKeptText(const DbError& refused) {
+    return dbFailureText(refused.text(), refused.nativeCode()) +
+           QStringLiteral("\n没有保存。您输入的内容仍在编辑中，稍后可以再按“保存”。");
+}
+
+QString savedButNotListedText(const DbError& refused) {
+    return QStringLiteral(
+               "资料已经保存，但保存后没能重新读出列表，列表暂时是空的。"
+               "请不要再次保存，以免重复；稍后按“全部”即可看到它。\n原因：") +
+           dbFailureText(refused.text(), refused.nativeCode());
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <optional>
 
+class DbError;
 class QSqlRecord;
 
 #include "core/globals.h"
@@ -56,6 +57,9 @@ MediaValues mediaValues(const MediaRecord& record);
 QString mediaTypeEntry(const QVariant& id, const QString& typeName);
 QString mediaTypeCode(const QString& comboText);
 int mediaTypeIndex(const QStringList& entries, const QVariant& code);
+// The entry a typed text stands for: its code alone ("3") or with the colon
+// and anything after it ("3:", "3:录音"); -1 when the text is no code.
+int typedMediaTypeIndex(const QStringList& entries, const QString& typed);
 inline constexpr char kNoMediaType[] = "请选择媒体类型";
 // Whether lib_jiezhilx holds the type whose code value (as mediaValues
 // writes it) an item is about to be saved with.
@@ -104,4 +108,11 @@ QString cataloguerText(const LoginRecord& login);
 // returns nothing. Any other failure (server gone, no right) throws DbError
 // with the server's words.
 std::optional<int> allocateItemCode();
+
+// What the operator reads when a save did not reach the database: the
+// failure, and that the typed values are still in the edit.
+QString editKeptText(const DbError& refused);
+// What the operator reads when the item was stored but the list could not be
+// read again afterwards: it is saved, and must not be saved a second time.
+QString savedButNotListedText(const DbError& refused);
 inline constexpr char kCounterLocked[] = "ID记录文件锁定，请重试一次,或取消！";

@@ -4,7 +4,7 @@
 #include <QVector>
 #include <memory>
 
-#include "catalogue/searchcondition.h"
+#include "data/searchcondition.h"
 #include "widgets/screenkeys.h"
 
 namespace Ui {

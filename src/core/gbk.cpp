@@ -63,6 +63,13 @@ QString left(const QString& text, int maxBytes) {
     return text.left(end);
 }
 
+Fitted fit(const QString& text, int maxBytes) {
+    Fitted fitted;
+    fitted.kept = left(text, qMax(maxBytes, 0));
+    fitted.cut = fitted.kept.size() < text.size();
+    return fitted;
+}
+
 QStringList wrap(const QString& text, int maxBytes) {
     QStringList lines;
     QString rest = text;

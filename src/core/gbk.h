@@ -12,6 +12,15 @@ QString decode(const QByteArray& bytes);
 int length(const QString& text);
 // The longest start of text that fits into maxBytes, never half a character.
 QString left(const QString& text, int maxBytes);
+// How a value is taken into a field of maxBytes (typed, pasted or read from
+// a file): its longest start that fits. Once a character does not fit,
+// nothing after it is taken, so no text is spliced from the pieces that
+// happened to fit; cut says whether anything was left out.
+struct Fitted {
+    QString kept;
+    bool cut = false;
+};
+Fitted fit(const QString& text, int maxBytes);
 // text broken into lines of at most maxBytes, each the longest run of whole
 // characters that fits (a character wider than maxBytes stands alone).
 QStringList wrap(const QString& text, int maxBytes);

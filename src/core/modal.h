@@ -14,7 +14,9 @@ int show(QDialog& dialog);
 void setHandler(Handler handler);
 }  // namespace Modal
 
-// The save-file dialog, for the same reason.
+// The save-file dialog, for the same reason. Without a handler it is Qt's
+// own dialog in Chinese whatever the machine's language, shown through
+// Modal::show.
 namespace FileDialogs {
 using SaveHandler = std::function<QString(const QString& caption, const QString& suggested)>;
 QString saveFileName(QWidget* parent, const QString& caption, const QString& suggested,

@@ -2,9 +2,13 @@
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 bool installQtChinese() {
+    // Dates, sizes and file type names in Qt's dialogs, whatever the
+    // machine's language.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     static QTranslator* installed = nullptr;
     if (installed) return true;
     auto* translator = new QTranslator(QCoreApplication::instance());

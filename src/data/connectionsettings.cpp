@@ -28,5 +28,8 @@ ConnectionSettings readConnectionSettings() {
         settings.dataSourceName = store.value(QStringLiteral("ODBCNAME")).trimmed();
     settings.userName = decoded(store, QStringLiteral("USERNAME"));
     settings.password = decoded(store, QStringLiteral("PASSWORD"));
+    bool number = false;
+    const int wait = store.value(QStringLiteral("LOCKWAIT")).trimmed().toInt(&number);
+    if (number && wait > 0) settings.lockWaitSeconds = wait;
     return settings;
 }

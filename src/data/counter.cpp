@@ -45,12 +45,16 @@ int readAndAdvance(Step& step, int count) {
     return code;
 }
 
-// Nobody else reads the counter while it is held, and a held counter is
-// refused at once: the operator decides whether to try again.
+// Nobody else reads the counter while it is held. Another workstation holds
+// it for a few milliseconds per code, so a short wait gets it; a counter
+// still held after that is refused and the operator decides whether to try
+// again.
 int allocateOnce(int count) {
     int code = 0;
     withTableHeld(
-        {.table = QStringLiteral("lib_bianmaid"), .othersMayRead = false, .waitSeconds = 0},
+        {.table = QStringLiteral("lib_bianmaid"),
+         .othersMayRead = false,
+         .waitSeconds = kCounterWaitSeconds},
         [&code, count] {
             Step step(TLibDM::LibDB());
             code = readAndAdvance(step, count);

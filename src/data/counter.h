@@ -2,8 +2,10 @@
 
 // Hands out the next item code from lib_bianmaid with exclusive use of the
 // table for one read-and-increment, so two workstations never get the same
-// code. A lock held by another connection throws CounterLockedError at once
-// (no waiting); other failures throw DbError.
+// code. A counter held by another connection is waited for up to
+// kCounterWaitSeconds, then throws CounterLockedError; other failures throw
+// DbError.
+inline constexpr int kCounterWaitSeconds = 2;
 int GetMaxBianMaID();
 
 // The same for count codes at once: the first of them is returned, and the

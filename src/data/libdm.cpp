@@ -21,6 +21,11 @@ Dialect& currentDialect() {
     return dialect;
 }
 
+int& currentLockWait() {
+    static int seconds = ConnectionSettings().lockWaitSeconds;
+    return seconds;
+}
+
 void dropConnection() {
     {
         QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConnectionName), false);
@@ -93,6 +98,10 @@ bool TLibDM::isOpen() {
     return LibDB().isOpen();
 }
 
+int TLibDM::lockWaitSeconds() {
+    return currentLockWait();
+}
+
 void TLibDM::LibDBBeforeConnect() {
     settings_ = readConnectionSettings();
     globals().handOver = QStringLiteral("系统正在连接数据库，请稍候...");
@@ -107,13 +116,15 @@ void TLibDM::connectTo(const DataSource& source) {
     const QString& user = settings_.userName;
     const QString& password = settings_.password;
     QSqlDatabase db;
+    currentLockWait() = settings_.lockWaitSeconds;
     switch (source.kind) {
         case DataSource::Kind::Embedded:
         case DataSource::Kind::SqliteFile: {
             createDatabaseFolder(source.location);
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(source.location);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=") +
+                                 QString::number(settings_.lockWaitSeconds * 1000));
             if (!db.open()) failConnection(db);
             prepareEmbedded(db);
             return;
@@ -138,7 +149,7 @@ void TLibDM::connectTo(const DataSource& source) {
             if (!db.open()) failConnection(db);
             currentDialect() = Dialect(Dialect::Kind::Postgres);
             try {
-                prepareServerSession(db, Dialect::Kind::Postgres);
+                prepareServerSession(db, Dialect::Kind::Postgres, settings_.lockWaitSeconds);
                 ensureSchema(db, Dialect::Kind::Postgres);
             } catch (const DbError&) {
                 db.close();
@@ -155,6 +166,7 @@ void TLibDM::connectTo(const DataSource& source) {
             db.setPassword(password);
             if (!db.open()) failConnection(db);
             currentDialect() = Dialect(odbcDialect(db));
+            prepareServerSession(db, currentDialect().kind(), settings_.lockWaitSeconds);
             return;
     }
 }

@@ -24,6 +24,9 @@ public:
     static QSqlDatabase LibDB();
     static const Dialect& dialect();
     static bool isOpen();
+    // How long a statement on LibDB waits for what another workstation holds
+    // (the setting LOCKWAIT), in seconds.
+    static int lockWaitSeconds();
 
     QString dataSourceName() const { return settings_.dataSourceName; }
 

@@ -38,11 +38,11 @@ bool reopenIfLost(const QSqlError& failure) {
         const QString words = serverWords(db.lastError());
         db.close();
         throw DbError(QString::fromUtf8(kConnectionLost) +
-                      QStringLiteral("请检查数据库服务器是否在运行、网络是否正常，然后再试一次；"
-                                     "您输入的内容仍然保留。\n服务器的消息：") +
+                      QStringLiteral("请检查数据库服务器是否在运行、网络是否正常，然后再试一次。"
+                                     "\n服务器的消息：") +
                       words);
     }
-    prepareServerSession(db, TLibDM::dialect().kind());
+    prepareServerSession(db, TLibDM::dialect().kind(), TLibDM::lockWaitSeconds());
     return true;
 }
 

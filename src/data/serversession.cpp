@@ -5,9 +5,24 @@
 
 #include "core/dberror.h"
 
-void prepareServerSession(QSqlDatabase& db, Dialect::Kind kind) {
-    if (kind != Dialect::Kind::Postgres) return;
+QString lockWaitStatement(Dialect::Kind kind, int milliseconds) {
+    const QString ms = QString::number(milliseconds);
+    switch (kind) {
+        case Dialect::Kind::Sqlite:
+            return QStringLiteral("PRAGMA busy_timeout = ") + ms;
+        case Dialect::Kind::Postgres:
+            return QStringLiteral("SET lock_timeout = ") + ms;
+        case Dialect::Kind::TransactSql:
+            break;
+    }
+    return QStringLiteral("SET LOCK_TIMEOUT ") + ms;
+}
+
+void prepareServerSession(QSqlDatabase& db, Dialect::Kind kind, int lockWaitSeconds) {
     QSqlQuery q(db);
+    // A data source that knows no such setting still works, waiting as it will.
+    q.exec(lockWaitStatement(kind, lockWaitSeconds * 1000));
+    if (kind != Dialect::Kind::Postgres) return;
     q.exec(QStringLiteral("SET standard_conforming_strings = on"));
     if (q.exec(QStringLiteral("SHOW standard_conforming_strings")) && q.next() &&
         q.value(0).toString() == QLatin1String("on"))

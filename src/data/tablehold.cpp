@@ -1,9 +1,11 @@
 #include "data/tablehold.h"
 
 #include <QSqlQuery>
+#include <optional>
 
 #include "core/dberror.h"
 #include "data/libdm.h"
+#include "data/serversession.h"
 
 bool isLockError(const QSqlError& e) {
     const QString code = e.nativeErrorCode();
@@ -24,14 +26,19 @@ void withTableHeld(const TableHold& hold, const std::function<void()>& work,
         throw refused;
     };
     const Dialect::Kind kind = TLibDM::dialect().kind();
-    const QString waitMs = QString::number(hold.waitSeconds * 1000);
+    const int waitMs = hold.waitSeconds * 1000;
+    // The hold waits its own time; afterwards the session waits as usual.
+    struct RestoreWait {
+        QSqlDatabase db;
+        Dialect::Kind kind;
+        ~RestoreWait() {
+            QSqlQuery(db).exec(lockWaitStatement(kind, TLibDM::lockWaitSeconds() * 1000));
+        }
+    };
 
     if (kind == Dialect::Kind::Sqlite) {
-        run(QStringLiteral("PRAGMA busy_timeout = ") + waitMs);
-        struct RestoreTimeout {
-            QSqlDatabase db;
-            ~RestoreTimeout() { QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 5000")); }
-        } restore{db};
+        run(lockWaitStatement(kind, waitMs));
+        const RestoreWait restore{db, kind};
         // A write transaction from the start: the database is held before the
         // work's first statement, not only once it first writes.
         run(QStringLiteral("BEGIN IMMEDIATE"));
@@ -45,19 +52,25 @@ void withTableHeld(const TableHold& hold, const std::function<void()>& work,
         return;
     }
 
-    if (kind == Dialect::Kind::TransactSql) run(QStringLiteral("SET LOCK_TIMEOUT ") + waitMs);
+    std::optional<RestoreWait> restore;
+    if (kind == Dialect::Kind::TransactSql) {
+        run(lockWaitStatement(kind, waitMs));
+        restore.emplace(db, kind);
+    }
     if (!db.transaction()) throw DbError::from(db.lastError());
     try {
         if (kind == Dialect::Kind::Postgres) {
-            QString lock =
+            const QString lock =
                 QStringLiteral("LOCK TABLE %1 IN %2 MODE")
                     .arg(hold.table, hold.othersMayRead ? QStringLiteral("EXCLUSIVE")
                                                         : QStringLiteral("ACCESS EXCLUSIVE"));
-            if (hold.waitSeconds > 0)
-                run(QStringLiteral("SET LOCAL lock_timeout = '%1s'").arg(hold.waitSeconds));
-            else
-                lock += QStringLiteral(" NOWAIT");
-            run(lock);
+            // lock_timeout 0 would mean no limit; NOWAIT is not waiting at all.
+            if (hold.waitSeconds > 0) {
+                run(QStringLiteral("SET LOCAL lock_timeout = %1").arg(waitMs));
+                run(lock);
+            } else {
+                run(lock + QStringLiteral(" NOWAIT"));
+            }
         } else {
             run(QStringLiteral("select count(*) from %1 WITH (TABLOCKX, HOLDLOCK)")
                     .arg(hold.table));

@@ -1,9 +1,11 @@
 #include "widgets/screenkeys.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -53,6 +55,28 @@ QAbstractButton* pressableButton(QWidget* target) {
     if (auto* push = qobject_cast<QPushButton*>(target)) return push;
     if (auto* tool = qobject_cast<QToolButton*>(target)) return tool;
     return nullptr;
+}
+
+// The control a focused part belongs to: an editable combo box for its
+// editor, a date picker for its sections.
+QWidget* controlAround(QWidget* part, QWidget* screen) {
+    QWidget* control = part;
+    for (QWidget* w = part->parentWidget(); w && w != screen; w = w->parentWidget())
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractSpinBox*>(w)) control = w;
+    return control;
+}
+
+// Typing replaces what a field reached by the keys holds. Its own focus
+// event does this too, but only once its window is active; a field reached
+// while the window waits for its activation (right after a message box)
+// would otherwise take the typing after its default value.
+void selectWholeText(QWidget* field) {
+    if (auto* edit = qobject_cast<QLineEdit*>(field))
+        edit->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+    else if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+        spin->selectAll();
 }
 
 }  // namespace
@@ -114,6 +138,9 @@ bool ScreenKeys::keyPress(QWidget* target, QKeyEvent* key) {
     }
     if (table_.swallowed.contains(k)) return true;
     if (plain && isEnter(key)) return enter(target);
+    if (k == Qt::Key_Backtab || (k == Qt::Key_Tab && modifiersOf(key) == Qt::ShiftModifier))
+        return tab(target, false);
+    if (plain && k == Qt::Key_Tab) return tab(target, true);
     const auto rule = table_.accepts.constFind(target);
     if (rule != table_.accepts.constEnd() && !rule.value()(*key)) return true;
     if (table_.apostropheAsDoubleQuote && key->text() == QLatin1String("'")) {
@@ -148,8 +175,22 @@ bool ScreenKeys::enter(QWidget* target) {
         return true;
     }
     if (isMemo(target)) return false;
-    focusNextControl(screen_);
+    moveOn(target, true);
     return true;
+}
+
+bool ScreenKeys::tab(QWidget* target, bool forward) {
+    if (controlOf<QAbstractItemView>(target)) return false;
+    moveOn(target, forward);
+    return true;
+}
+
+void ScreenKeys::moveOn(QWidget* target, bool forward) {
+    if (const auto* action = mappedTo(table_.leaving, target)) {
+        const std::function<void()> run = *action;
+        run();
+    }
+    if (screen_) focusNextControl(screen_, forward);
 }
 
 void ScreenKeys::popupKey(QComboBox* combo, const QKeyEvent* key) {
@@ -187,14 +228,26 @@ void moveToNextGridColumn(QTableView* grid) {
     }
 }
 
-void focusNextControl(QWidget* screen) {
+void focusNextControl(QWidget* screen, bool forward) {
     QWidget* focus = screen->focusWidget();
     if (!focus) return;
-    QWidget* next = focus->nextInFocusChain();
+    focus = controlAround(focus, screen);
+    const auto step = [forward](QWidget* w) {
+        return forward ? w->nextInFocusChain() : w->previousInFocusChain();
+    };
+    QWidget* next = step(focus);
     while (next != focus && (!next->isEnabled() || !next->isVisibleTo(screen) ||
                              !(next->focusPolicy() & Qt::TabFocus) || !screen->isAncestorOf(next) ||
                              focus->isAncestorOf(next)))
-        next = next->nextInFocusChain();
+        next = step(next);
+    // Backwards the chain meets a control's own parts after the control.
+    next = controlAround(next, screen);
     screen->window()->setAttribute(Qt::WA_KeyboardFocusChange);
-    next->setFocus(Qt::TabFocusReason);
+    next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    selectWholeText(next);
+}
+
+void focusWithTextSelected(QWidget* field) {
+    field->setFocus(Qt::TabFocusReason);
+    selectWholeText(field);
 }

@@ -38,6 +38,10 @@ struct KeyTable {
     QHash<QWidget*, std::function<void()>> enter;
     // Drop-down lists whose Enter picks the entry and then leaves the list.
     QList<QComboBox*> pickThenMoveOn;
+    // What a control does with what was typed in it when Enter or Tab moves
+    // the focus on from it (no focus event may come while its window waits
+    // for its activation).
+    QHash<QWidget*, std::function<void()>> leaving;
     // Controls that take only some keys: the rule says whether a key press
     // reaches the control.
     QHash<QWidget*, std::function<bool(const QKeyEvent&)>> accepts;
@@ -58,6 +62,8 @@ private:
     bool keyPress(QWidget* target, QKeyEvent* key);
     bool keyRelease(QKeyEvent* key);
     bool enter(QWidget* target);
+    bool tab(QWidget* target, bool forward);
+    void moveOn(QWidget* target, bool forward);
     void popupKey(QComboBox* combo, const QKeyEvent* key);
 
     QPointer<QWidget> screen_;
@@ -71,7 +77,10 @@ int nextGridColumn(int column, int columnCount);
 // the columns are shown), from the last back to the first. Changing the
 // current cell also commits an open cell editor.
 void moveToNextGridColumn(QTableView* grid);
-// Moves the focus from the screen's focused control to the next control in
-// tab order that can take it. The focused control's own parts (the editor of
-// an editable combo box, a date picker's sections) are no stop of their own.
-void focusNextControl(QWidget* screen);
+// Moves the focus from the screen's focused control to the next (or the
+// previous) control in tab order that can take it, and selects its whole
+// text. The focused control's own parts (the editor of an editable combo box,
+// a date picker's sections) are no stop of their own.
+void focusNextControl(QWidget* screen, bool forward = true);
+// Puts the focus into a field as the keys do, its whole text selected.
+void focusWithTextSelected(QWidget* field);

@@ -13,7 +13,6 @@
 #include <QWindow>
 
 #include "app/aboutbox.h"
-#include "app/account.h"
 #include "app/chgpass.h"
 #include "app/chinese.h"
 #include "app/dbpara.h"
@@ -22,6 +21,7 @@
 #include "core/globals.h"
 #include "core/inputmethod.h"
 #include "core/settingsstore.h"
+#include "data/account.h"
 #include "data/passwords.h"
 #include "support/testsupport.h"
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/modal.h"
+#include "core/settingsstore.h"
 #include "data/libdm.h"
 #include "support/testsupport.h"
 
@@ -108,6 +110,8 @@ private Q_SLOTS:
     void keyTable_data();
     void keyTable();
     void pickedMediaTypeLeavesTheList();
+    void typingReplacesWhatAFieldShows_data();
+    void typingReplacesWhatAFieldShows();
     void mediaTypeMustExist();
     void counterLocked_data();
     void counterLocked();
@@ -117,6 +121,10 @@ private Q_SLOTS:
     void changedByAnotherWorkstation();
     void failedInsertReturnsToTheEdit_data() { addBackendRows(); }
     void failedInsertReturnsToTheEdit();
+    void savedButListNotReadAgain_data() { addBackendRows(); }
+    void savedButListNotReadAgain();
+    void rowHeldElsewhereGivesUp_data() { addBackendRows(); }
+    void rowHeldElsewhereGivesUp();
     void deleteItem_data();
     void deleteItem();
     void listReportsAtEndOfList();
@@ -934,6 +942,93 @@ void TestMediaMan::pickedMediaTypeLeavesTheList() {
     QCOMPARE(text("bm_author"), QStringLiteral("Cao"));
 }
 
+void TestMediaMan::typingReplacesWhatAFieldShows_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("move");  // the key that moves from field to field
+    QTest::newRow("add after a refused save, Enter") << "refused add" << int(Qt::Key_Return);
+    QTest::newRow("add, Tab") << "add" << int(Qt::Key_Tab);
+    QTest::newRow("modify, Enter") << "modify" << int(Qt::Key_Return);
+    QTest::newRow("copy, Tab") << "copy" << int(Qt::Key_Tab);
+}
+
+// Worked by keyboard, each field takes what is typed in place of what it
+// showed (the defaults 0, 0.00, 请选择媒体类型, or the item's values), also
+// while the screen waits to be made active again after a message box, when
+// no focus event selects a field's text; a typed type code picks its entry.
+void TestMediaMan::typingReplacesWhatAFieldShows() {
+    QFETCH(QString, start);
+    QFETCH(int, move);
+    openDatabase();
+    openScreen();
+    selectItem(2);
+    const auto focused = [this] {
+        return screen_->focusWidget() ? screen_->focusWidget() : screen_.get();
+    };
+    const auto key = [&](int k) { QTest::keyClick(focused(), Qt::Key(k)); };
+    // Key by key, as an input method hands over its characters.
+    const auto type = [&](const QString& t) {
+        for (const QChar c : t)
+            QTest::sendKeyEvent(QTest::Click, focused(), Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    };
+    // A message box has the activation; the screen gets it back later.
+    QWidget messageBox;
+    const auto messageBoxActive = [&] {
+        messageBox.show();
+        QApplication::setActiveWindow(&messageBox);
+        return QTest::qWaitForWindowActive(&messageBox) && !screen_->isActiveWindow();
+    };
+    if (start == QLatin1String("refused add")) {
+        key(Qt::Key_F2);
+        key(Qt::Key_Return);
+        type(QStringLiteral("无类型"));
+        key(Qt::Key_F3);
+        QCOMPARE(world_->messages().texts(), QStringList{"请选择媒体类型"});
+        QVERIFY(messageBoxActive());
+        key(Qt::Key_F4);
+        key(Qt::Key_F2);
+    } else if (start == QLatin1String("add")) {
+        QVERIFY(messageBoxActive());
+        key(Qt::Key_F2);
+    } else if (start == QLatin1String("modify")) {
+        click("btModi");
+        QVERIFY(messageBoxActive());
+    } else {
+        QVERIFY(messageBoxActive());
+        key(Qt::Key_F6);
+    }
+    QVERIFY(editing());
+    const QList<QPair<const char*, QString>> typed{
+        {"bm_bookid", "ISBN-7"}, {"bm_name", "新片"},  {"bm_bookno", "J1"},    {"bm_jiezhi", "3"},
+        {"bm_author", "甲"},     {"bm_publish", "乙"}, {"bm_pdate", "2025"},   {"bm_number", "2"},
+        {"bm_price", "35"},      {"bm_long", "74"},    {"bm_subject", "山水"}, {"bm_link", "x"}};
+    for (const auto& [field, value] : typed) {
+        QVERIFY2(focused() == w(field) || w(field)->isAncestorOf(focused()), field);
+        type(value);
+        key(move);
+    }
+    for (const auto& [field, value] : typed)
+        if (qstrcmp(field, "bm_jiezhi") != 0) QCOMPARE(text(field), value);
+    auto* mediaType = w<QComboBox>("bm_jiezhi");
+    QCOMPARE(mediaType->currentText(), QStringLiteral("3:CD激光唱盘"));
+    QCOMPARE(mediaType->currentIndex(), mediaType->findText(QStringLiteral("3:CD激光唱盘")));
+
+    key(Qt::Key_F3);
+    QVERIFY(!editing());
+    const int code = start == QLatin1String("modify") ? 2 : 10;
+    QCOMPARE(currentCode(), code);
+    QSqlQuery stored(TLibDM::LibDB());
+    QVERIFY(
+        stored.exec(QStringLiteral("select bm_number, bm_price, bm_long, bm_jiezhi from lib_bianma "
+                                   "where bm_code=%1")
+                        .arg(code)));
+    QVERIFY(stored.next());
+    QCOMPARE(stored.value(0).toInt(), 2);
+    QCOMPARE(stored.value(1).toDouble(), 35.0);
+    QCOMPARE(stored.value(2).toInt(), 74);
+    QCOMPARE(stored.value(3).toInt(), 3);
+}
+
 // An item shows its own type or none, never the previous item's; a type
 // that is not in lib_jiezhilx is not saved.
 void TestMediaMan::mediaTypeMustExist() {
@@ -1058,6 +1153,8 @@ void TestMediaMan::changedByAnotherWorkstation_data() {
                                                              << "no";
         QTest::addRow("%s: changed a column no screen shows", backend) << b << "date"
                                                                        << "no";
+        QTest::addRow("%s: changed the cataloguer only", backend) << b << "cataloguer"
+                                                                  << "no";
         QTest::addRow("%s: deleted", backend) << b << "delete"
                                               << "";
     }
@@ -1081,6 +1178,9 @@ void TestMediaMan::changedByAnotherWorkstation() {
         if (meanwhile == QLatin1String("date"))
             other.exec(
                 QStringLiteral("update lib_bianma set bm_date='2025-06-30' where bm_code=2"));
+        if (meanwhile == QLatin1String("cataloguer"))
+            other.exec(
+                QStringLiteral("update lib_bianma set bm_user='lib09 李四' where bm_code=2"));
         if (meanwhile == QLatin1String("delete"))
             other.exec(QStringLiteral("delete from lib_bianma where bm_code=2"));
     }
@@ -1106,6 +1206,8 @@ void TestMediaMan::changedByAnotherWorkstation() {
                                       ? QStringLiteral("红楼梦（他站）")
                                       : QStringLiteral("红楼梦"));
         QCOMPARE(stored, text("bm_name"));
+        if (meanwhile == QLatin1String("cataloguer"))
+            QCOMPARE(w<QLabel>("ls_optusr")->text(), QStringLiteral("lib09 李四"));
     } else {
         QCOMPARE(shown.size(), 1);
         QVERIFY(shown.first().contains(QStringLiteral("其他工作站删除")));
@@ -1141,6 +1243,79 @@ void TestMediaMan::failedInsertReturnsToTheEdit() {
     click("btOk");
     QCOMPARE(currentCode(), 11);
     QCOMPARE(scalar("select count(*) from lib_bianma").toInt(), 4);
+}
+
+// The item is stored, then reading the list again fails (as when the server
+// goes away in between): the operator reads that it was saved, so that it is
+// not saved a second time.
+void TestMediaMan::savedButListNotReadAgain() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    openDatabase(backend);
+    openScreen();
+    // A list condition the database refuses once a fourth item is stored.
+    const QString condition =
+        backend == Backend::Sqlite
+            ? QStringLiteral(
+                  "bm_code <> json_extract(case when (select count(*) from "
+                  "lib_bianma) > 3 then 'refused' else '0' end, '$')")
+            : QStringLiteral("bm_code <> 1 / (4 - (select count(*) from lib_bianma))");
+    Modal::setHandler([&condition](QDialog&) {
+        globals().handOver = condition;
+        return 0;
+    });
+    click("btSearch");
+    QCOMPARE(world_->messages().shown.size(), 0);
+    QVERIFY(screen_->list().rowCount() > 0);
+
+    typeNewItem(QStringLiteral("只存一次"));
+    click("btOk");
+    QCOMPARE(scalar("select count(*) from lib_bianma where bm_name='只存一次'").toInt(), 1);
+    QCOMPARE(world_->messages().shown.size(), 1);
+    const QString said = world_->messages().lastText();
+    QVERIFY2(said.startsWith(QStringLiteral("资料已经保存")), qPrintable(said));
+    QVERIFY(!said.contains(QStringLiteral("仍然保留")));
+    QVERIFY(!said.contains(QStringLiteral("仍在编辑")));
+    QVERIFY(!editing());
+    QVERIFY(!screen_->adding());
+}
+
+// A row another workstation holds does not freeze the screen: Save gives up
+// after the wait the settings name, says why, and the edit stays open.
+void TestMediaMan::rowHeldElsewhereGivesUp() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    QVERIFY(SettingsStore().write({{QStringLiteral("LOCKWAIT"), QStringLiteral("1")}}));
+    openDatabase(backend);
+    openScreen();
+    selectItem(2);
+    click("btModi");
+    w<QLineEdit>("bm_name")->setText(QStringLiteral("红楼梦（等不到）"));
+    {
+        const QStringList hold =
+            backend == Backend::Sqlite
+                ? QStringList{QStringLiteral("BEGIN IMMEDIATE")}
+                : QStringList{
+                      QStringLiteral("BEGIN"),
+                      QStringLiteral("select * from lib_bianma where bm_code=2 for update")};
+        // Released by itself long after the wait, so a Save that waits for
+        // it fails here instead of hanging.
+        HeldElsewhere other(hold, 20000);
+        QElapsedTimer waited;
+        waited.start();
+        click("btOk");
+        QVERIFY2(waited.elapsed() < 10000, qPrintable(QString::number(waited.elapsed())));
+        QCOMPARE(world_->messages().shown.size(), 1);
+        const QString said = world_->messages().lastText();
+        QVERIFY2(said.contains(QStringLiteral("锁定")), qPrintable(said));
+        QVERIFY(said.contains(QStringLiteral("仍在编辑")));
+        QVERIFY(editing());
+        QCOMPARE(text("bm_name"), QStringLiteral("红楼梦（等不到）"));
+    }
+    click("btOk");
+    QVERIFY(!editing());
+    QCOMPARE(scalar("select bm_name from lib_bianma where bm_code=2").toString(),
+             QStringLiteral("红楼梦（等不到）"));
 }
 
 void TestMediaMan::deleteItem_data() {

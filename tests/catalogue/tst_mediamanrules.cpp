@@ -10,6 +10,7 @@
 #include "catalogue/mediarecord.h"
 #include "core/dberror.h"
 #include "data/libdm.h"
+#include "data/searchcondition.h"
 #include "support/testsupport.h"
 
 Q_DECLARE_METATYPE(EditMode)
@@ -397,8 +398,8 @@ void TestMediaManRules::shownValues() {
              QStringLiteral("2026-03-09 14:05"));
     QCOMPARE(shownTimestamp(QDateTime(QDate(2026, 3, 9), QTime(0, 0))),
              QStringLiteral("2026-03-09 00:00"));
-    QCOMPARE(catalogueQueryFields().size(), 9);
-    QVERIFY(catalogueQueryFields().last().column.isEmpty());
+    QCOMPARE(SearchCondition::catalogueQueryFields().size(), 9);
+    QVERIFY(SearchCondition::catalogueQueryFields().last().column.isEmpty());
 }
 
 // What the record panel, the media type box and the duplicate check read.

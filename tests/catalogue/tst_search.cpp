@@ -12,11 +12,11 @@
 
 #include "catalogue/mediafind.h"
 #include "catalogue/search.h"
-#include "catalogue/searchcondition.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "data/libdm.h"
 #include "data/query.h"
+#include "data/searchcondition.h"
 #include "support/testsupport.h"
 
 using namespace SearchCondition;

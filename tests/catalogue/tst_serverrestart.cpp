@@ -14,9 +14,13 @@
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediaman.h"
 #include "catalogue/mediarecord.h"
+#include "core/dberror.h"
+#include "core/dbfailure.h"
 #include "core/globals.h"
 #include "data/libdm.h"
+#include "data/query.h"
 #include "data/reconnect.h"
+#include "data/transaction.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -56,6 +60,7 @@ private Q_SLOTS:
     void restartWhileIdleGoesOnQuietly();
     void serverGoneKeepsTheEdit();
     void readingOnWhileServerGoneSaysSoOnce();
+    void restartInsideATransactionIsRefused();
 
 private:
     template <class T = QWidget>
@@ -210,6 +215,33 @@ void TestServerRestart::readingOnWhileServerGoneSaysSoOnce() {
     click("btLast");
     QCOMPARE(world_->messages().shown.size(), 1);
     QCOMPARE(screen_->list().code(screen_->currentRow()), 1);
+}
+
+// Statements that must succeed together: after a restart between them the
+// next one is refused, not sent again on its own on the new connection,
+// where it would be stored without the one before it.
+void TestServerRestart::restartInsideATransactionIsRefused() {
+    const auto programme = [](int order) {
+        return SqlText{QStringLiteral("insert into lib_jiemu (jm_code, jm_order, jm_title, "
+                                      "jm_long) values (1, %1, '第%1集', 30)")
+                           .arg(order)};
+    };
+    {
+        Transaction both;
+        execSql(programme(1));
+        stopServer();
+        startServer();
+        try {
+            execSql(programme(2));
+            QFAIL("the second statement was sent again after the restart");
+        } catch (const DbError& e) {
+            QVERIFY2(e.text().startsWith(QString::fromUtf8(kConnectionLost)), qPrintable(e.text()));
+        }
+    }
+    QCOMPARE(scalar(QStringLiteral("select count(*) from lib_jiemu")).toInt(), 0);
+    // The connection is open again for what comes next.
+    execSql(programme(3));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from lib_jiemu")).toInt(), 1);
 }
 
 QTEST_MAIN(TestServerRestart)

@@ -1,7 +1,11 @@
 #include <QAbstractButton>
+#include <QAbstractProxyModel>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLabel>
 #include <QMessageBox>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -13,6 +17,7 @@
 #include "core/gbk.h"
 #include "core/guard.h"
 #include "core/log.h"
+#include "core/modal.h"
 #include "core/programfiles.h"
 #include "core/qtchinese.h"
 #include "support/testsupport.h"
@@ -31,6 +36,7 @@ private Q_SLOTS:
     void dbFailures_data();
     void dbFailures();
     void qtTextsInChinese();
+    void fileDialogInChinese();
     void dbErrorWords_data();
     void dbErrorWords();
     void secretsLeftOutOfLog_data();
@@ -170,6 +176,64 @@ void TestCore::qtTextsInChinese() {
          {QMessageBox::Ok, QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
         captions << box.button(b)->text();
     QCOMPARE(captions, (QStringList{"确定", "是(&Y)", "否(&N)", "取消"}));
+}
+
+// Whatever the machine's language (the tests run under C.UTF-8), the save
+// dialog's captions, file types and dates are Chinese.
+void TestCore::fileDialogInChinese() {
+    QVERIFY(installQtChinese());
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("目录")));
+    QFile text(dir.filePath(QStringLiteral("旧目录.txt")));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("甲乙丙");
+    text.close();
+
+    QStringList buttons;
+    QString label, folderType, textType, textDate, expectedDate;
+    Modal::setHandler([&](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files) return int(QDialog::Rejected);
+        const auto* model = files->findChild<QFileSystemModel*>();
+        const QAbstractProxyModel* shown = files->proxyModel();
+        if (!model || !shown) return int(QDialog::Rejected);
+        const QModelIndex root = model->index(dir.path());
+        if (!QTest::qWaitFor([&] { return model->rowCount(root) == 2; }))
+            return int(QDialog::Rejected);
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            const QModelIndex source = model->index(row, 0, root);
+            const QModelIndex name = shown->mapFromSource(source);
+            const auto column = [&](int c) {
+                return shown->index(name.row(), c, name.parent()).data().toString();
+            };
+            if (model->isDir(source)) {
+                folderType = column(2);
+            } else {
+                textType = column(2);
+                textDate = column(3);
+                expectedDate = QLocale(QLocale::Chinese, QLocale::China)
+                                   .toString(model->lastModified(source), QLocale::ShortFormat);
+            }
+        }
+        for (const QAbstractButton* b : files->findChildren<QAbstractButton*>())
+            if (b->parentWidget()->inherits("QDialogButtonBox")) buttons << b->text();
+        if (const auto* name = files->findChild<QLabel*>(QStringLiteral("fileNameLabel")))
+            label = name->text();
+        return int(QDialog::Rejected);
+    });
+    const QString chosen = FileDialogs::saveFileName(nullptr, QStringLiteral("保存书本式目录"),
+                                                     dir.filePath(QStringLiteral("新目录.txt")),
+                                                     QStringLiteral("文本文件 (*.txt)"));
+    Modal::setHandler({});
+    QCOMPARE(chosen, QString());
+    QCOMPARE(folderType, QStringLiteral("文件夹"));
+    QCOMPARE(textType, QStringLiteral("纯文本文档"));
+    QCOMPARE(textDate, expectedDate);
+    QVERIFY2(textDate.contains(QLatin1Char('/')) && !textDate.contains(QLatin1String("M")),
+             qPrintable(textDate));
+    std::sort(buttons.begin(), buttons.end());
+    QCOMPARE(buttons, (QStringList{QStringLiteral("保存(&S)"), QStringLiteral("取消")}));
+    QVERIFY2(label.startsWith(QStringLiteral("文件名")), qPrintable(label));
 }
 
 void TestCore::dbErrorWords_data() {

@@ -1,5 +1,6 @@
 #include <QAbstractItemModelTester>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -64,6 +65,8 @@ private Q_SLOTS:
     void counterBehindCodesInUse();
     void counterHeldByAnotherConnection_data() { addBackendRows(); }
     void counterHeldByAnotherConnection();
+    void counterWaitsForABriefHolder_data() { addBackendRows(); }
+    void counterWaitsForABriefHolder();
     void backslashesStayPlainOnAnyServerSetting();
     void titleSearchIndexOnServer();
     void severalWorkstationsStartOnAnEmptyDatabase_data() { addBackendRows(); }
@@ -531,7 +534,13 @@ void TestDatabase::counterHeldByAnotherConnection() {
             QVERIFY(other.transaction());
             QVERIFY(hold.exec(QStringLiteral("LOCK TABLE lib_bianmaid IN ACCESS EXCLUSIVE MODE")));
         }
+        QElapsedTimer waited;
+        waited.start();
         QVERIFY_THROWS_EXCEPTION(CounterLockedError, GetMaxBianMaID());
+        // Refused only after the counter's wait, not at once and not for ever.
+        QVERIFY2(waited.elapsed() >= kCounterWaitSeconds * 1000 - 100,
+                 qPrintable(QString::number(waited.elapsed())));
+        QVERIFY(waited.elapsed() < kCounterWaitSeconds * 1000 + 3000);
         QVERIFY_THROWS_EXCEPTION(CounterLockedError, GetMaxBianMaID());
         if (backend == Backend::Sqlite)
             QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
@@ -543,6 +552,22 @@ void TestDatabase::counterHeldByAnotherConnection() {
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
     // Released: the counter is free again and nothing was lost.
     QCOMPARE(GetMaxBianMaID(), 1);
+}
+
+// Workstations saving together hold the counter for moments; one of them
+// waits for the other instead of refusing at once.
+void TestDatabase::counterWaitsForABriefHolder() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    const QStringList hold =
+        backend == Backend::Sqlite
+            ? QStringList{QStringLiteral("BEGIN IMMEDIATE")}
+            : QStringList{QStringLiteral("BEGIN"),
+                          QStringLiteral("LOCK TABLE lib_bianmaid IN ACCESS EXCLUSIVE MODE")};
+    HeldElsewhere other(hold, 400);
+    QCOMPARE(GetMaxBianMaID(), 1);
+    QCOMPARE(scalar(QStringLiteral("select id_id from lib_bianmaid")).toInt(), 2);
 }
 
 void TestDatabase::backslashesStayPlainOnAnyServerSetting() {

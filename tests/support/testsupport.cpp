@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -7,6 +9,8 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <condition_variable>
+#include <mutex>
 
 #include "core/clock.h"
 #include "core/digitcodec.h"
@@ -14,6 +18,7 @@
 #include "core/modal.h"
 #include "core/settingsstore.h"
 #include "data/libdm.h"
+#include "data/passwords.h"
 
 QMessageBox::StandardButton ScriptedMessages::show(const MessageRequest& request) {
     shown << request;
@@ -140,6 +145,34 @@ void execDirect(const QString& sql) {
     if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
 }
 
+void addOperator(const QString& code, const QString& password, const QList<int>& rights,
+                 bool enabled) {
+    QSqlQuery q(TLibDM::LibDB());
+    q.prepare(QStringLiteral(
+        "insert into lib_user (us_code, us_pass, us_name, us_sign) values (?, ?, ?, ?)"));
+    q.addBindValue(code);
+    // A hash takes a noticeable moment by design: one per password and test run.
+    static QHash<QString, QString> hashes;
+    if (!hashes.contains(password)) hashes.insert(password, Passwords::hash(password));
+    q.addBindValue(hashes.value(password));
+    q.addBindValue(code);
+    q.addBindValue(enabled ? QStringLiteral("1") : QStringLiteral("0"));
+    if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
+    for (const int right : rights)
+        execDirect(QStringLiteral("insert into lib_right (rg_code, rg_menucode) values ('%1', %2)")
+                       .arg(code)
+                       .arg(right));
+}
+
+QString writePasswordFile(const QString& path, const QString& password) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        qFatal("%s: %s", qPrintable(path), qPrintable(file.errorString()));
+    file.write(password.toUtf8() + "\n");
+    return path;
+}
+
 QString focusAfterKeys(QWidget& screen, const QString& from, const QList<int>& keys) {
     if (!screen.isVisible()) {
         screen.show();
@@ -182,4 +215,54 @@ void RefusingTrigger::drop() {
                    ? QStringLiteral("DROP TRIGGER %1").arg(name_)
                    : QStringLiteral("DROP TRIGGER %1 ON %2").arg(name_, table_));
     name_.clear();
+}
+
+struct HeldElsewhere::State {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    QString failure;
+};
+
+HeldElsewhere::HeldElsewhere(const QStringList& statements, int releaseAfterMs)
+    : state_(std::make_shared<State>()) {
+    static int made = 0;
+    const QString name = QStringLiteral("held_elsewhere_%1").arg(++made);
+    thread_ = std::thread([state = state_, statements, releaseAfterMs, name] {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(QLatin1String(kConnectionName), name);
+            QString failure;
+            if (!db.open()) failure = db.lastError().text();
+            QSqlQuery q(db);
+            for (const QString& sql : statements)
+                if (failure.isEmpty() && !q.exec(sql))
+                    failure = sql + QStringLiteral(": ") + q.lastError().text();
+            std::unique_lock lock(state->mutex);
+            state->holding = true;
+            state->failure = failure;
+            state->changed.notify_all();
+            state->changed.wait_for(lock, std::chrono::milliseconds(releaseAfterMs),
+                                    [&state] { return state->released; });
+            lock.unlock();
+            q.exec(QStringLiteral("ROLLBACK"));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    });
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [this] { return state_->holding; });
+    if (!state_->failure.isEmpty()) qFatal("held elsewhere: %s", qPrintable(state_->failure));
+}
+
+HeldElsewhere::~HeldElsewhere() {
+    release();
+    thread_.join();
+}
+
+void HeldElsewhere::release() {
+    const std::lock_guard lock(state_->mutex);
+    state_->released = true;
+    state_->changed.notify_all();
 }

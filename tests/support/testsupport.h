@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
+#include <thread>
 
 #include "core/messages.h"
 
@@ -97,10 +98,37 @@ private:
     QString table_;
 };
 
+// Another workstation holding rows or a table: a connection of its own to
+// the database LibDB is on, in a thread of its own, runs the statements
+// (which open a transaction and take the locks) and keeps the transaction
+// open until released: by release(), by the end of its scope, or after
+// releaseAfterMs. The constructor returns once the statements ran.
+class HeldElsewhere {
+public:
+    HeldElsewhere(const QStringList& statements, int releaseAfterMs);
+    ~HeldElsewhere();
+    HeldElsewhere(const HeldElsewhere&) = delete;
+    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
+    void release();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
+
 // Runs one SQL statement on LibDB directly and returns the first column of
 // the first row (or an empty variant).
 QVariant scalar(const QString& sql);
 void execDirect(const QString& sql);
+
+// Adds an operator account on LibDB with a hashed password and the rights
+// (function codes); a disabled account has its usable flag "0".
+void addOperator(const QString& code, const QString& password, const QList<int>& rights,
+                 bool enabled = true);
+// Writes the password into a file only its owner may read (as the command
+// line's --password-file wants it) and returns its path.
+QString writePasswordFile(const QString& path, const QString& password);
 
 class QWidget;
 // Shows the screen, puts the focus on its control named from, types the keys

@@ -1,7 +1,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "app/commandline.h"
+#include "cli/commands.h"
 #include "core/clock.h"
 #include "data/libdm.h"
 #include "support/testsupport.h"
@@ -24,6 +24,7 @@ private:
 
     std::unique_ptr<TestWorld> world_;
     std::unique_ptr<TLibDM> dm_;
+    QString passwordFile_;
     QString out_;
     QString err_;
 };
@@ -33,6 +34,9 @@ void TestExchangeCommands::init() {
     Clock::pin(QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
     world_->writeSettings(QStringLiteral("sqlite:") + world_->dir() + QStringLiteral("/media.db"));
     dm_ = std::make_unique<TLibDM>();
+    addOperator(QStringLiteral("op"), QStringLiteral("secret"), {1000});
+    passwordFile_ =
+        writePasswordFile(world_->dir() + QStringLiteral("/op.pass"), QStringLiteral("secret"));
 }
 
 void TestExchangeCommands::cleanup() {
@@ -48,8 +52,10 @@ int TestExchangeCommands::run(const QStringList& arguments) {
     QTextStream err(&err_);
     // The command connects on its own, as it does when run from a shell.
     dm_.reset();
+    const QStringList login{QStringLiteral("--user"), QStringLiteral("op"),
+                            QStringLiteral("--password-file"), passwordFile_};
     const int exitCode =
-        CommandLine::run(QStringList{QStringLiteral("lanyi-media")} + arguments, out, err);
+        CommandLine::run(QStringList{QStringLiteral("lanyi-media")} + arguments + login, out, err);
     dm_ = std::make_unique<TLibDM>();
     return exitCode;
 }

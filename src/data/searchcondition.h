@@ -29,6 +29,11 @@ QString likeEscape(const QString& value);
 // "column like '%value%' escape '!'": the typed text anywhere in the column.
 QString containsCondition(const QString& column, const QString& value);
 
+// The searchable columns of the catalogue (the query builder's fields on the
+// catalogue screen, and the conditions of the command line), with the
+// terminating entry.
+QVector<QueryField> catalogueQueryFields();
+
 // The most searchable fields a caller may offer (one more entry ends the list).
 inline constexpr int kMaxFields = 20;
 

@@ -1,4 +1,4 @@
-#include "app/account.h"
+#include "data/account.h"
 
 #include "data/passwords.h"
 #include "data/query.h"

@@ -2,7 +2,7 @@
 #include <QProcess>
 #include <QTest>
 
-#include "app/commandline.h"
+#include "cli/commands.h"
 #include "core/clock.h"
 #include "support/testsupport.h"
 
@@ -38,6 +38,7 @@ void TestLabelCommands::init() {
                        .arg(bookno, bookid)
                        .arg(copies)
                        .arg(date));
+    addOperator("lib1", "secret", {1000});
     world->closeDatabase();
 }
 
@@ -60,6 +61,7 @@ void TestLabelCommands::writesPdf_data() {
         << QStringList{"cards", "--isbn", "7-04-012345-6", "--isbn", "7-02-000220-X"} << 0
         << "2 cards, 2 pages";
     QTest::newRow("start off the sheet") << QStringList{"labels", "--start", "25"} << 2 << "";
+    QTest::newRow("start before the sheet") << QStringList{"labels", "--start", "0"} << 2 << "";
     QTest::newRow("two selections") << QStringList{"cards", "--all", "--prefix", "G"} << 2 << "";
     QTest::newRow("labels take no --isbn") << QStringList{"labels", "--isbn", "1"} << 2 << "";
 }
@@ -73,7 +75,10 @@ void TestLabelCommands::writesPdf() {
     QTextStream out(&outText), err(&errText);
     const QStringList command =
         QStringList{"lanyi-media", "report"} + arguments +
-        QStringList{"--pdf", pdf, "--source", "sqlite:" + world->dir() + "/media.db"};
+        QStringList{"--pdf",           pdf,
+                    "--source",        "sqlite:" + world->dir() + "/media.db",
+                    "--user",          "lib1",
+                    "--password-file", writePasswordFile(world->dir() + "/lib1.pass", "secret")};
     QCOMPARE(CommandLine::run(command, out, err), exitCode);
     QCOMPARE(QFile::exists(pdf), exitCode == 0);
     if (exitCode == 0) {

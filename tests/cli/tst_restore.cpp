@@ -5,7 +5,7 @@
 #include <QTextStream>
 #include <QUrl>
 
-#include "app/commandline.h"
+#include "cli/commands.h"
 #include "data/libdm.h"
 #include "data/restore.h"
 #include "data/serverbackup.h"
@@ -37,7 +37,8 @@ private:
     // Connects to a fresh database of the backend named in the settings store.
     void connectNew(Backend backend);
     void reconnect() { dm = std::make_unique<TLibDM>(); }
-    // Items 1 to 3 backed up into Media_1.dat; then item 1 goes and 4 comes.
+    // The operator "keeper" (right 9800) and items 1 to 3 backed up into
+    // Media_1.dat; then item 1 goes and 4 comes.
     QString backupThenChange();
     QList<int> items() const;
 
@@ -57,8 +58,11 @@ void TestRestore::cleanup() {
 TestRestore::Result TestRestore::restore(const QStringList& arguments) {
     QString out, err;
     QTextStream outStream(&out), errStream(&err);
+    const QStringList login{
+        QStringLiteral("--user"), QStringLiteral("keeper"), QStringLiteral("--password-file"),
+        writePasswordFile(world->dir() + QStringLiteral("/keeper.pass"), QStringLiteral("secret"))};
     const int code = CommandLine::run(
-        QStringList{QStringLiteral("lanyi-media"), QStringLiteral("restore")} + arguments,
+        QStringList{QStringLiteral("lanyi-media"), QStringLiteral("restore")} + arguments + login,
         outStream, errStream);
     outStream.flush();
     errStream.flush();
@@ -78,6 +82,7 @@ void TestRestore::connectNew(Backend backend) {
 }
 
 QString TestRestore::backupThenChange() {
+    addOperator(QStringLiteral("keeper"), QStringLiteral("secret"), {9800});
     for (int code = 1; code <= 3; ++code)
         execDirect(QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (%1, '影片%1')")
                        .arg(code));

@@ -1,4 +1,4 @@
-#include "catalogue/searchcondition.h"
+#include "data/searchcondition.h"
 
 #include <QRegularExpression>
 
@@ -68,6 +68,22 @@ QString likeEscape(const QString& value) {
 QString containsCondition(const QString& column, const QString& value) {
     return column + QStringLiteral(" like '%") + likeEscape(value) + QStringLiteral("%' escape '") +
            QLatin1Char(kLikeEscape) + QLatin1Char('\'');
+}
+
+QVector<QueryField> catalogueQueryFields() {
+    const QChar text('C');
+    return {
+        {QStringLiteral("bm_bookno"), QStringLiteral("索取号"), text, QString()},
+        {QStringLiteral("bm_bookid"), QStringLiteral("标准编号"), text, QString()},
+        {QStringLiteral("bm_jiezhi"), QStringLiteral("媒体类型"), QChar('B'),
+         QStringLiteral("LibDB;select jz_id,jz_type from lib_jiezhilx order by jz_id")},
+        {QStringLiteral("bm_name"), QStringLiteral("媒体名称"), text, QString()},
+        {QStringLiteral("bm_date"), QStringLiteral("编目日期"), QChar('D'), QString()},
+        {QStringLiteral("bm_author"), QStringLiteral("责任者"), text, QString()},
+        {QStringLiteral("bm_publish"), QStringLiteral("出版者"), text, QString()},
+        {QStringLiteral("bm_subject"), QStringLiteral("主题词"), text, QString()},
+        {QString(), QString(), QChar(), QString()},
+    };
 }
 
 QVector<QueryField> offeredFields(const QVector<QueryField>& fields) {
