@@ -20,9 +20,9 @@
 #include "core/messages.h"
 #include "core/settingsstore.h"
 #include "data/libdm.h"
-#include "reports/bookform.h"
-#include "reports/bookformfile.h"
-#include "reports/mediasb.h"
+#include "print/bookform.h"
+#include "print/bookformfile.h"
+#include "print/mediasb.h"
 #include "reports/mediasbp.h"
 
 namespace {

@@ -31,12 +31,12 @@
 #include "benchtiming.h"
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediaman.h"
-#include "catalogue/mediarecord.h"
 #include "core/digitcodec.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/settingsstore.h"
 #include "data/libdm.h"
+#include "items/mediarecord.h"
 
 namespace {
 

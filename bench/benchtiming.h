@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QList>
 #include <QPushButton>
 #include <QTextStream>
@@ -56,6 +57,15 @@ inline void report(const QString& what, Timing t, double limit = 0) {
         << QString::number(t.wall, 'f', 1) << " ms (cpu " << QString::number(t.cpu, 'f', 1) << ")";
     if (limit > 0) out << (t.wall <= limit ? "   ok" : "   OVER") << " target " << limit << " ms";
     out << "\n";
+}
+
+// The process's peak resident memory so far, in kB (-1 when unknown).
+inline long peakKilobytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
 }
 
 template <class T>

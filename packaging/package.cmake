@@ -1,8 +1,10 @@
 # The installed tree and the Debian package.
 #   bin/lanyi-media
-#   share/lanyi-media/corvane.jpg, share/lanyi-media/Help/
+#   share/lanyi-media/corvane.jpg, share/lanyi-media/Help/, share/lanyi-media/fonts/
 #   share/applications/lanyi-media.desktop
 #   share/icons/hicolor/64x64/apps/lanyi-media.png
+#   lib/systemd/system/lanyi-media-web.service (the readers' web catalogue;
+#   installed, not enabled)
 # The program finds its picture and help pages relative to its own folder,
 # so the tree works under any prefix.
 install(FILES ${CMAKE_SOURCE_DIR}/resources/corvane.jpg
@@ -14,12 +16,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/lanyi-media.desktop
 install(FILES ${CMAKE_SOURCE_DIR}/resources/images/program.png
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps
         RENAME lanyi-media.png)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lanyi-media-web.service
+        DESTINATION lib/systemd/system)
 
 # cpack -G DEB: one package a workstation installs with
 # "apt install ./lanyi-media_*.deb". The dependencies are Debian 12's
 # runtime packages: Qt with its SQL drivers (embedded, PostgreSQL, ODBC),
 # libsodium, SQLite, unixODBC, ICU, the fonts the screens and reports use
-# (Noto CJK, and Liberation in place of Arial), and pg_dump for backups of a
+# (Noto CJK, Hanazono for the characters Noto lacks, and Liberation in place
+# of Arial), and pg_dump for backups of a
 # PostgreSQL database.
 set(CPACK_PACKAGE_NAME lanyi-media)
 set(CPACK_PACKAGE_VENDOR "CorvaneSoft")
@@ -36,9 +41,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "libc6, libstdc++6, libqt6core6 (>= 6.4), libqt6gui6 (>= 6.4), libqt6widgets6 (>= 6.4), \
 libqt6printsupport6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6sql6-sqlite, libqt6sql6-psql, \
-libqt6sql6-odbc, libsodium23, libsqlite3-0, libodbc2, libicu72, fonts-noto-cjk, fonts-liberation, \
-postgresql-client, qt6-translations-l10n, shared-mime-info, libcsv3, libuchardet0, \
-libminizip1, libxlsxwriter4")
+libqt6sql6-odbc, libqt6httpserver6, libqt6websockets6, libqt6concurrent6, libqt6network6,\
+ libsodium23, libsqlite3-0, libodbc2, libicu72, fonts-noto-cjk, fonts-hanazono, fonts-liberation, \
+postgresql-client, qt6-translations-l10n, shared-mime-info, libzint2.11, libcsv3, \
+libuchardet0, libminizip1, libxlsxwriter4")
 # Opening the help page in the desktop's browser; drivers for other ODBC data sources.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libsqliteodbc, tdsodbc")

@@ -2,9 +2,13 @@
 
 #include "admin/canshu.h"
 #include "core/clock.h"
+#include "core/dberror.h"
 #include "core/globals.h"
 #include "core/inputmethod.h"
+#include "core/log.h"
 #include "core/messages.h"
+#include "core/ownerfolder.h"
+#include "data/datasource.h"
 #include "data/libdm.h"
 #include "data/sqltext.h"
 #include "ui_backup.h"
@@ -97,14 +101,23 @@ void TBackUp::BitBtn1Click() {
     ui->lbNotice->repaint();
     const QString folder = ui->edPath->text();
     const QString file = backupFileName(Clock::today());
+    // The program's own folder is its choice, not the operator's: it is made
+    // when missing. A folder the operator names must exist.
+    if (folder == defaultBackupFolder()) makeOwnerOnlyFolder(folder, true);
     BackupCheck check;
     bool done = false;
+    // The operator gets the fixed list of causes; the log gets the real one.
+    const auto failed = [&folder, &file](const QString& cause) {
+        qCWarning(lcAdmin).noquote() << "backup to" << folder + file << "failed:" << cause;
+    };
     try {
         check = runBackupStatement(TLibDM::LibDB(), TLibDM::dialect().kind(),
                                    backupStatement(folder, file));
         done = true;
-    } catch (...) {
-        // The operator gets the fixed list of causes, not the server's words.
+    } catch (const DbError& e) {
+        failed(e.text());
+    } catch (const std::exception& e) {
+        failed(QString::fromStdString(e.what()));
     }
     ui->lbNotice->hide();
     if (!done) {

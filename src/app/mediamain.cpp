@@ -269,6 +269,9 @@ void TMediaMain::connectCommands() {
     on("N14", labels);
     on("ms_printkp", cards);
     on("N15", cards);
+    const auto barcodes = [this] { openBarcodeLabels(this); };
+    on("ms_printtm", barcodes);
+    on("N16", barcodes);
     on("w_yonghu", users);
     on("tbtUser", users);
     on("h_help", [this] { openHelpPage(this); });

@@ -1,8 +1,5 @@
 #include "app/newdatabase.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include "core/clock.h"
 #include "core/messages.h"
 #include "core/settingsstore.h"
@@ -12,12 +9,6 @@
 #include "data/query.h"
 #include "data/table.h"
 #include "data/transaction.h"
-
-QString defaultBackupFolder() {
-    if (QDir::separator() == QLatin1Char('/'))
-        return QFileInfo(embeddedDatabasePath()).absolutePath() + QStringLiteral("/backup/");
-    return QStringLiteral("c:\\mssql7\\backup\\");
-}
 
 QString ensureParametersRow() {
     Table tbPara(QStringLiteral("dbo.lib_canshub"));

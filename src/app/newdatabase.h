@@ -8,10 +8,6 @@
 // store names none (value SYSTEMPASS).
 inline constexpr char kDefaultSystemPassword[] = "482915";
 
-// The backup folder of a new parameters row: beside the embedded database,
-// or the server's folder on Windows.
-QString defaultBackupFolder();
-
 // Returns the backup folder of the parameters row; an empty table gets a row
 // with the default folder, after telling the operator. Throws DbError.
 QString ensureParametersRow();

@@ -10,13 +10,16 @@
 #include "catalogue/mediaimport.h"
 #include "catalogue/mediaman.h"
 #include "core/modal.h"
-#include "reports/bookformfile.h"
-#include "reports/mediaqd.h"
+#include "print/bookformfile.h"
+#include "print/mediaqd.h"
+#include "print/mediasb.h"
 #include "reports/mediaqdp.h"
-#include "reports/mediasb.h"
 #include "reports/mediasbp.h"
 #include "reports/prtbookcard.h"
 #include "reports/prtnots.h"
+#include "reports/prttiaoma.h"
+#include "reports/reportoutput.h"
+#include "reports/savebookform.h"
 #include "reports/userworkp.h"
 
 namespace {
@@ -68,4 +71,7 @@ void openSpineLabels(QWidget* owner) {
 }
 void openCatalogueCards(QWidget* owner) {
     openModal<TPrtBookCard>(owner);
+}
+void openBarcodeLabels(QWidget* owner) {
+    openModal<TPrtTiaoMa>(owner);
 }

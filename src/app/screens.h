@@ -17,3 +17,4 @@ void openBookFormPrint(QWidget* owner);   // TMediaSBP
 void openWorkloadPrint(QWidget* owner);   // TUserWorkP
 void openSpineLabels(QWidget* owner);     // TPrtNoTS
 void openCatalogueCards(QWidget* owner);  // TPrtBookCard
+void openBarcodeLabels(QWidget* owner);   // TPrtTiaoMa

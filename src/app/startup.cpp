@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/qtchinese.h"
 #include "data/libdm.h"
+#include "reports/printerpaper.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void prepareApplication() {
     // and the captions are the screens' own. The title leads the main window's caption.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/images/program.png")));
     installQtChinese();
+    usePrinterPaper();
 }
 
 int runProgram(int argc, char* argv[]) {

@@ -55,20 +55,14 @@ bool nameCheckRuns(const DuplicateCheckState& s) {
            !s.name.isEmpty();
 }
 
-SqlText duplicateCountSql(const QString& column, const QString& value) {
-    return SqlText{QStringLiteral("select count(*) as iNum from lib_bianma"),
-                   QStringLiteral("where ") + duplicateCondition(column, value)};
+QString itemCodeCondition(int code) {
+    return QStringLiteral("bm_code=") + QString::number(code);
 }
 
-qlonglong countDuplicates(const QString& column, const QString& value) {
+bool itemExists(int code) {
     Query q;
-    q.setSql(duplicateCountSql(column, value));
+    q.setSql({QStringLiteral("select count(*) as iNum from lib_bianma"),
+              QStringLiteral("where ") + itemCodeCondition(code)});
     q.open();
-    const QVariant found = q.value(QStringLiteral("iNum"));
-    q.close();
-    return found.isNull() ? -1 : found.toLongLong();
-}
-
-QString duplicateCondition(const QString& column, const QString& value) {
-    return SearchCondition::textComparison(column, QStringLiteral("="), value);
+    return q.value(QStringLiteral("iNum")).toLongLong() > 0;
 }

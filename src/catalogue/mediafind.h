@@ -23,6 +23,10 @@ enum class FastField { CallNumber, Title, ProgrammeTitle };
 QString fastCondition(FastField field, const QString& text);
 // The label before the search box: equality for the call number, else "contains".
 QString fastSearchLabel(FastField field);
+// The list condition of one item, found by its (scanned) item code.
+QString itemCodeCondition(int code);
+// Whether an item has this code. Throws DbError.
+bool itemExists(int code);
 
 // Duplicate checks on leaving the standard number or the title.
 struct DuplicateCheckState {
@@ -35,10 +39,4 @@ struct DuplicateCheckState {
 };
 bool bookidCheckRuns(const DuplicateCheckState& s);
 bool nameCheckRuns(const DuplicateCheckState& s);
-// column is "bm_bookid" or "bm_name".
-SqlText duplicateCountSql(const QString& column, const QString& value);
-// How many items hold the value in the column; -1 when the database gave no
-// count. Throws DbError.
-qlonglong countDuplicates(const QString& column, const QString& value);
-QString duplicateCondition(const QString& column, const QString& value);
 inline constexpr char kDuplicateFound[] = "查重到相同标准代号或媒体名称的记录，请修改或复制。";

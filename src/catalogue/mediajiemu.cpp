@@ -9,7 +9,6 @@
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
-#include "catalogue/mediarecord.h"
 #include "core/dberror.h"
 #include "core/flash.h"
 #include "core/globals.h"
@@ -20,12 +19,13 @@
 #include "data/libdm.h"
 #include "data/query.h"
 #include "data/reconnect.h"
-#include "data/transaction.h"
+#include "items/programmes.h"
 #include "ui_mediajiemu.h"
 #include "widgets/gbklimit.h"
 #include "widgets/screenkeys.h"
 
 using namespace JieMuRules;
+using namespace Programmes;
 
 namespace {
 // Columns of the list statement.
@@ -257,30 +257,23 @@ void TMediaJieMu::btOkClick() {
     if (readOnly_) return;
     guard([&] {
         const Programme programme = shownProgramme();
-        if (programme.title.isEmpty()) {
-            Messages::info(QStringLiteral("提示信息"), QStringLiteral("媒体节目标题不能为空。"));
-            ui->jm_title->setFocus();
-            return;
-        }
-        // A number that does not fit is refused while the edit is still open.
-        SqlText statement;
-        try {
-            statement =
-                adding_ ? insertSql(itemCode_, programme) : updateSql(currentId(), programme);
-        } catch (const InputError& e) {
-            Messages::info(QStringLiteral("提示信息"), e.text());
+        // A refused value is reported while the edit is still open.
+        const QVector<Failure> failures = Programmes::check(programme);
+        if (!failures.isEmpty()) {
+            Messages::info(QStringLiteral("提示信息"), failures.first().reason);
+            if (QWidget* field = fieldControl(failures.first().field)) field->setFocus();
             return;
         }
         const bool inserted = adding_;
         const int changedId = currentId();
         // Written before the edit closes: a refused or failed save keeps it
         // open with everything typed.
-        if (inserted && !insertForExistingItem(statement)) {
+        if (inserted && !Programmes::add(itemCode_, programme)) {
             Messages::info(QStringLiteral("提示信息"),
                            QStringLiteral("该影音资料已被其他工作站删除，节目不能保存。"));
             return;
         }
-        if (!inserted && execSql(statement) == 0) {
+        if (!inserted && !Programmes::update(changedId, programme)) {
             // The programme went meanwhile: saving again stores it as a new one.
             adding_ = true;
             Messages::info(QStringLiteral("提示信息"),
@@ -295,18 +288,17 @@ void TMediaJieMu::btOkClick() {
     });
 }
 
-// The item is held while its programme is inserted, so no programme is left
-// without its item.
-bool TMediaJieMu::insertForExistingItem(const SqlText& statement) {
-    Transaction both;
-    Query item;
-    item.setSql(itemForUpdateSql(itemCode_.toInt(), TLibDM::dialect().kind()));
-    item.open();
-    if (item.isEmpty()) return false;
-    item.close();
-    execSql(statement);
-    both.commit();
-    return true;
+QWidget* TMediaJieMu::fieldControl(Field field) const {
+    switch (field) {
+        case Field::Title:
+            return ui->jm_title;
+        case Field::RunningTime:
+        case Field::Order:
+        case Field::Link:
+        case Field::Summary:
+            break;
+    }
+    return nullptr;
 }
 
 void TMediaJieMu::btCancelClick() {
@@ -321,7 +313,7 @@ void TMediaJieMu::btDeleteClick() {
     if (!Messages::question(QStringLiteral("提示信息"), QStringLiteral("您确定要删除此记录吗？")))
         return;
     guard([&] {
-        execSql(deleteSql(currentId()));
+        Programmes::remove(currentId());
         openList();
         goToRow(0);
         applyAvailability();

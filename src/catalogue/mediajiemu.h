@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "catalogue/jiemurules.h"
+#include "items/programmes.h"
 #include "widgets/screenkeys.h"
 
 class QSqlQueryModel;
@@ -46,10 +47,10 @@ private:
     int rowOfId(int id) const;
     void showProgramme();
     void clearFields();
-    JieMuRules::Programme shownProgramme() const;
+    Programmes::Programme shownProgramme() const;
+    QWidget* fieldControl(Programmes::Field field) const;
     void beginEdit();
     void closeEdit();
-    bool insertForExistingItem(const SqlText& statement);
     void applyAvailability();
     KeyTable keyTable();
     void keyReleased(int key);

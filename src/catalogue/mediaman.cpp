@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <algorithm>
 
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediajiemu.h"
@@ -26,12 +27,14 @@
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/modal.h"
+#include "core/scancodes.h"
 #include "data/libdm.h"
 #include "data/query.h"
 #include "data/reconnect.h"
-#include "data/transaction.h"
+#include "items/itemstore.h"
 #include "ui_mediaman.h"
 #include "widgets/gbklimit.h"
+#include "widgets/scaninput.h"
 #include "widgets/screenkeys.h"
 #include "widgets/uppercasevalidator.h"
 
@@ -114,6 +117,7 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
                            static_cast<QWidget*>(ui->bm_jiezhi), static_cast<QWidget*>(ui->edInput),
                            static_cast<QWidget*>(ui->dbgList)})
         field->installEventFilter(this);
+    scanInput_ = new ScanInput(ui->edInput);
     ScreenKeys::install(this, keyTable());
 
     FormCreate();
@@ -374,30 +378,31 @@ void TMediaMan::btOkClick() {
 
 void TMediaMan::save() {
     pickTypedMediaType();
-    if (ui->bm_name->text().trimmed().isEmpty()) {
-        Messages::info(kPrompt, QStringLiteral("媒体名称不能为空。"));
-        focusWithTextSelected(ui->bm_name);
+    const MediaRecord typed = typedRecord();
+    const QVector<FieldFailure> failures = checkItemFields(typed);
+    const auto fails = [&](ItemField field) {
+        return std::any_of(failures.begin(), failures.end(),
+                           [field](const FieldFailure& f) { return f.field == field; });
+    };
+    if (!failures.isEmpty() && failures.first().kind == FailureKind::Missing &&
+        failures.first().field == ItemField::Name) {
+        reportFailure(failures.first());
         return;
     }
-    const QString count = sqlInteger(ui->bm_number->text(), QStringLiteral("数量"));
-    if (count.toLongLong() > 10)
+    if (!fails(ItemField::Number) && countLooksMistyped(typed))
         Messages::info(kPrompt, QStringLiteral("您输入的数量为[") + ui->bm_number->text() +
                                     QStringLiteral("]，请检查校对。"));
-    if (!ui->bm_jiezhi->currentText().contains(QLatin1Char(':'))) {
-        Messages::info(kPrompt, QString::fromUtf8(kNoMediaType));
-        focusWithTextSelected(ui->bm_jiezhi);
-        return;
-    }
     // Every value is checked before the edit is left, so a refused value
     // keeps the edit open and sends nothing.
-    const MediaValues values = mediaValues(typedRecord());
-    if (!mediaTypeExists(values.jiezhi)) {
-        Messages::info(kPrompt, QStringLiteral("媒体类型[%1]不存在，%2")
-                                    .arg(ui->bm_jiezhi->currentText().trimmed(),
-                                         QString::fromUtf8(kNoMediaType)));
-        focusWithTextSelected(ui->bm_jiezhi);
+    if (!failures.isEmpty()) {
+        reportFailure(failures.first());
         return;
     }
+    if (const auto unknownType = checkItemType(typed)) {
+        reportFailure(*unknownType);
+        return;
+    }
+    const MediaValues values = mediaValues(typed);
     const EditMode editing = mode_;
     const bool adding = adding_;
     const int row = currentRow();
@@ -415,19 +420,18 @@ void TMediaMan::save() {
     int key = currentCode;
     try {
         if (adding) {
-            const auto code = allocateItemCode();
+            const auto code = addAskingWhileCounterHeld(values);
             if (!code) {
                 resumeEdit();
                 return;
             }
             newCode_ = *code;
             key = newCode_;
-            execSql(insertItemSql(values, newCode_, Clock::today(), globals().login));
         } else {
-            switch (updateItem(values, currentCode)) {
-                case ItemUpdate::Written:
+            switch (writeOver(values, currentCode)) {
+                case Saved::Written:
                     break;
-                case ItemUpdate::DeletedMeanwhile:
+                case Saved::DeletedMeanwhile:
                     // The typed values stay; saving again stores them as a new item.
                     resumeEdit();
                     mode_ = EditMode::Copy;
@@ -436,7 +440,7 @@ void TMediaMan::save() {
                                    QStringLiteral("该记录已被其他工作站删除。您输入的内容"
                                                   "仍在编辑中，再按“保存”将作为新记录保存。"));
                     return;
-                case ItemUpdate::Dropped:
+                case Saved::Dropped:
                     cancelEdit();
                     return;
             }
@@ -458,29 +462,84 @@ void TMediaMan::save() {
     }
 }
 
+// A value that is no number of its kind is shown as an error, as any refused
+// input; a missing or unknown value is pointed out at its field.
+void TMediaMan::reportFailure(const FieldFailure& failure) {
+    if (failure.kind == FailureKind::Malformed) {
+        Messages::showError(failure.reason);
+        return;
+    }
+    Messages::info(kPrompt, failure.reason);
+    if (QWidget* field = fieldControl(failure.field)) focusWithTextSelected(field);
+}
+
+QWidget* TMediaMan::fieldControl(ItemField field) const {
+    switch (field) {
+        case ItemField::Bookid:
+            return ui->bm_bookid;
+        case ItemField::Name:
+            return ui->bm_name;
+        case ItemField::Bookno:
+            return ui->bm_bookno;
+        case ItemField::Type:
+            return ui->bm_jiezhi;
+        case ItemField::Author:
+            return ui->bm_author;
+        case ItemField::Publish:
+            return ui->bm_publish;
+        case ItemField::Pdate:
+            return ui->bm_pdate;
+        case ItemField::Number:
+            return ui->bm_number;
+        case ItemField::Price:
+            return ui->bm_price;
+        case ItemField::RunningTime:
+            return ui->bm_long;
+        case ItemField::Subject:
+            return ui->bm_subject;
+        case ItemField::Link:
+            return ui->bm_link;
+        case ItemField::Summary:
+            return ui->bm_summaary;
+    }
+    return nullptr;
+}
+
+// Takes the next item code and stores the item under it. While the counter
+// is held elsewhere the operator is asked to retry; OK tries again as often
+// as pressed, Cancel gives up and returns nothing. Any other failure (server
+// gone, no right) throws DbError with the server's words.
+std::optional<int> TMediaMan::addAskingWhileCounterHeld(const MediaValues& values) {
+    while (true) {
+        try {
+            return addItem(values, Clock::today(), globals().login);
+        } catch (const CounterLockedError&) {
+            const auto answer = Messages::ask(
+                {QStringLiteral("信息提示"), QString::fromUtf8(kCounterLocked),
+                 QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok});
+            if (answer != QMessageBox::Ok) return std::nullopt;
+        }
+    }
+}
+
 // Writes the panel over the item unless another workstation deleted it since
 // it was shown, or changed it and the operator chooses to keep that change.
-TMediaMan::ItemUpdate TMediaMan::updateItem(const MediaValues& values, int code) {
-    {
-        Transaction check;
-        Query again;
-        again.setSql(itemForUpdateSql(code, TLibDM::dialect().kind()));
-        again.open();
-        if (again.isEmpty()) return ItemUpdate::DeletedMeanwhile;
-        if (itemState(again.raw().record()) == shownState_) {
-            again.close();
-            if (execSql(updateItemSql(values, code)) == 0) return ItemUpdate::DeletedMeanwhile;
-            check.commit();
-            return ItemUpdate::Written;
-        }
+TMediaMan::Saved TMediaMan::writeOver(const MediaValues& values, int code) {
+    switch (updateItem(values, code, shownState_)) {
+        case ItemUpdate::Written:
+            return Saved::Written;
+        case ItemUpdate::DeletedMeanwhile:
+            return Saved::DeletedMeanwhile;
+        case ItemUpdate::ChangedMeanwhile:
+            break;
     }
     // No row stays held while the operator decides.
     if (!Messages::question(kPrompt, QStringLiteral("此记录在您修改期间已被其他工作站修改。\n"
                                                     "选“是”用您的修改覆盖它；选“否”放弃您的修改，"
                                                     "显示其他工作站修改后的内容。")))
-        return ItemUpdate::Dropped;
-    return execSql(updateItemSql(values, code)) == 0 ? ItemUpdate::DeletedMeanwhile
-                                                     : ItemUpdate::Written;
+        return Saved::Dropped;
+    return overwriteItem(values, code) == ItemUpdate::Written ? Saved::Written
+                                                              : Saved::DeletedMeanwhile;
 }
 
 void TMediaMan::btDeleteClick() {
@@ -493,14 +552,7 @@ void TMediaMan::removeCurrent() {
     if (!Messages::question(
             kPrompt, QStringLiteral("您确定要删除此记录吗？将删除所有此资料的节目列表数据！")))
         return;
-    const int code = qrMain_->code(row);
-    {
-        // An item never loses its programmes without going itself.
-        Transaction both;
-        execSql(deleteProgrammesSql(code));
-        execSql(deleteItemSql(code));
-        both.commit();
-    }
+    deleteItem(qrMain_->code(row));
     reloadList(ListReload::Delete);
 }
 
@@ -559,6 +611,32 @@ void TMediaMan::pickTypedMediaType() {
 
 void TMediaMan::edInputEnter() {
     if (!ui->rbBar->isChecked()) ui->edInput->clear();
+}
+
+// Enter moves on to the search button, so that a second Enter searches; a
+// scanned item code goes straight to its item instead.
+void TMediaMan::edInputReturn() {
+    const QString scanned = scanInput_->scannedCode();
+    if (scanned.isEmpty())
+        ui->btFastSelect->setFocus();
+    else
+        goToScannedItem(scanned);
+}
+
+// The list shows the scanned item alone, as after a fast search; an unknown
+// code leaves the list as it was. Either way the box is ready for the next scan.
+void TMediaMan::goToScannedItem(const QString& scanned) {
+    guard([&] {
+        const int code = ScanCodes::itemCode(scanned);
+        if (code <= 0 || !itemExists(code)) {
+            Messages::info(QStringLiteral("提示信息"),
+                           QStringLiteral("没有条码为“%1”的影音资料。").arg(scanned));
+            return;
+        }
+        reloadList(ListReload::FastSearch, itemCodeCondition(code));
+    });
+    ui->edInput->selectAll();
+    ui->edInput->setFocus();
 }
 
 void TMediaMan::ckbMoreClick() {
@@ -688,7 +766,7 @@ KeyTable TMediaMan::keyTable() {
     for (const int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
         keys.onRelease.insert(key, [this, key] { functionKeyReleased(key); });
     keys.swallowed.insert(Qt::Key_Escape);  // the screen closes only on purpose
-    keys.enter.insert(ui->edInput, [this] { ui->btFastSelect->setFocus(); });
+    keys.enter.insert(ui->edInput, [this] { edInputReturn(); });
     // A picked type is complete; what is typed next belongs to the next field.
     keys.pickThenMoveOn << ui->bm_jiezhi;
     keys.leaving.insert(ui->bm_jiezhi, [this] { pickTypedMediaType(); });
@@ -735,7 +813,12 @@ bool TMediaMan::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::FocusOut:
             if (switching_ || isWindowFocusChange(event)) break;
-            if (watched == ui->bm_bookid) guard([this] { bm_bookidExit(); });
+            if (watched == ui->bm_bookid) {
+                // A scanned book barcode is stored as its ISBN, and checked as one.
+                const QString isbn = ScanCodes::isbnFromEan13(ui->bm_bookid->text());
+                if (!isbn.isEmpty()) ui->bm_bookid->setText(isbn);
+                guard([this] { bm_bookidExit(); });
+            }
             if (watched == ui->bm_name) guard([this] { bm_nameExit(); });
             if (watched == ui->bm_jiezhi) pickTypedMediaType();
             break;

@@ -4,18 +4,24 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "catalogue/mediafind.h"
 #include "catalogue/mediamode.h"
-#include "catalogue/mediarecord.h"
+#include "items/itemrules.h"
+#include "items/mediarecord.h"
 #include "widgets/screenkeys.h"
 
 class ItemListModel;
 class QSqlQueryModel;
+class ScanInput;
 
 namespace Ui {
 class TMediaMan;
-}
+}  // namespace Ui
+
+// Asked while another workstation holds the item-code counter.
+inline constexpr char kCounterLocked[] = "ID记录文件锁定，请重试一次,或取消！";
 
 // The item catalogue screen: the list of items on the left, the record panel
 // of the current item on the right, its programmes below. Opened with the
@@ -86,8 +92,11 @@ private:
     void startModify();
     void cancelEdit();
     void save();
-    enum class ItemUpdate { Written, DeletedMeanwhile, Dropped };
-    ItemUpdate updateItem(const MediaValues& values, int code);
+    enum class Saved { Written, DeletedMeanwhile, Dropped };
+    Saved writeOver(const MediaValues& values, int code);
+    std::optional<int> addAskingWhileCounterHeld(const MediaValues& values);
+    void reportFailure(const FieldFailure& failure);
+    QWidget* fieldControl(ItemField field) const;
     void removeCurrent();
     MediaRecord typedRecord() const;
     void bm_bookidEnter();
@@ -95,6 +104,8 @@ private:
     void bm_nameEnter();
     void bm_nameExit();
     void edInputEnter();
+    void edInputReturn();
+    void goToScannedItem(const QString& scanned);
     void pickTypedMediaType();
     void checkDuplicate(const QString& column, const QString& value);
     DuplicateCheckState duplicateState() const;
@@ -105,6 +116,7 @@ private:
     void functionKeyReleased(int key);
 
     std::unique_ptr<Ui::TMediaMan> ui;
+    ScanInput* scanInput_ = nullptr;  // tells a scanned item code in edInput from typing
     ItemListModel* qrMain_ = nullptr;
     QSqlQueryModel* qrJieMu_ = nullptr;
     bool readOnly_ = false;

@@ -4,8 +4,9 @@
 #include "cli/import.h"
 #include "cli/report.h"
 #include "cli/restore.h"
+#include "cli/serve.h"
 #include "core/dberror.h"
-#include "reports/reportjob.h"
+#include "print/reportjob.h"
 
 namespace CommandLine {
 
@@ -58,6 +59,7 @@ const std::vector<std::unique_ptr<Command>>& commands() {
         all.push_back(std::make_unique<Restore>());
         all.push_back(std::make_unique<Import>());
         all.push_back(std::make_unique<Export>());
+        all.push_back(std::make_unique<Serve>());
         return all;
     }();
     return list;

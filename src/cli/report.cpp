@@ -5,14 +5,15 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/settingsstore.h"
-#include "reports/bookform.h"
-#include "reports/bookformfile.h"
-#include "reports/cardreport.h"
-#include "reports/labelreport.h"
-#include "reports/mediaqd.h"
-#include "reports/mediasb.h"
-#include "reports/userwork.h"
-#include "widgets/itemselection.h"
+#include "print/barcodelabels.h"
+#include "print/bookform.h"
+#include "print/bookformfile.h"
+#include "print/cardreport.h"
+#include "print/itemselection.h"
+#include "print/labelreport.h"
+#include "print/mediaqd.h"
+#include "print/mediasb.h"
+#include "print/userwork.h"
 
 namespace CommandLine {
 
@@ -80,13 +81,29 @@ QStringList candidateEntries(ItemSelection::Kind kind, const Options& o) {
     return ItemSelection::candidateEntries(kind, selection);
 }
 
-int labelStart(const Options& o) {
+// --stock names the label sheet of barcode labels; 3x8 when not given.
+const LabelStock& labelStock(const Options& o) {
+    const QString name = o.has(QStringLiteral("--stock")) ? o.value(QStringLiteral("--stock"))
+                                                          : QStringLiteral("3x8");
+    if (const LabelStock* stock = findLabelStock(name)) return *stock;
+    QStringList names;
+    for (const LabelStock& stock : labelStocks()) names << stock.name;
+    throw UsageError(QStringLiteral("--stock: \"%1\" is no label stock (%2)")
+                         .arg(name, names.join(QLatin1Char('|'))));
+}
+
+// The first label place: 1 to the places of the report's sheet.
+int labelStart(const Options& o, int perSheet) {
     if (!o.has(QStringLiteral("--start"))) return 1;
     const qint64 start = o.number(QStringLiteral("--start"));
-    if (start < 1 || start > kLabelsPerSheet)
-        throw UsageError(
-            QStringLiteral("--start: a label place from 1 to %1").arg(kLabelsPerSheet));
+    if (start < 1 || start > perSheet)
+        throw UsageError(QStringLiteral("--start: a label place from 1 to %1").arg(perSheet));
     return int(start);
+}
+
+int sheetPlaces(const ReportCommand& report, const Options& o) {
+    return report.options.contains(QStringLiteral("--stock")) ? labelStock(o).perSheet()
+                                                              : kLabelsPerSheet;
 }
 
 }  // namespace
@@ -131,8 +148,23 @@ const QList<ReportCommand>& reportCommands() {
          {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--prefix"),
           QStringLiteral("--start")},
          [](const Options& o) {
-             return labelReportFor(candidateEntries(ItemSelection::Kind::Labels, o), labelStart(o),
-                                   readPrintOffset());
+             return labelReportFor(candidateEntries(ItemSelection::Kind::Labels, o),
+                                   labelStart(o, kLabelsPerSheet), readPrintOffset());
+         },
+         {}},
+        {QStringLiteral("barcodes"),
+         QStringLiteral("条码标签 (barcode labels of the item codes, one per copy; default: "
+                        "items catalogued today)"),
+         QStringLiteral("label sheet"),
+         QStringLiteral("label sheets"),
+         {QStringLiteral("--from"), QStringLiteral("--to"), QStringLiteral("--prefix"),
+          QStringLiteral("--start"), QStringLiteral("--stock")},
+         [](const Options& o) {
+             const LabelStock& stock = labelStock(o);
+             return barcodeLabelReportFor(
+                 candidateEntries(ItemSelection::Kind::Labels, o), stock,
+                 labelStart(o, stock.perSheet()),
+                 {readSymbology(), globals().schoolName, readPrintOffset()});
          },
          {}},
         {QStringLiteral("cards"),
@@ -144,7 +176,7 @@ const QList<ReportCommand>& reportCommands() {
           QStringLiteral("--isbn"), QStringLiteral("--all")},
          [](const Options& o) {
              return cardReportFor(candidateEntries(ItemSelection::Kind::Cards, o),
-                                  readPrintOffset());
+                                  readPrintOffset(), readCardBarcode());
          },
          {}},
     };
@@ -209,7 +241,8 @@ void Report::checkArguments(const QCommandLineParser& parser) const {
         throw UsageError(
             QStringLiteral("report %1 has no text output; use --pdf FILE").arg(report.name));
     options.check();
-    if (report.options.contains(QStringLiteral("--start"))) labelStart(options);
+    if (report.options.contains(QStringLiteral("--start")))
+        labelStart(options, sheetPlaces(report, options));
 }
 
 QList<int> Report::rightsNeeded(const QCommandLineParser& parser) const {
@@ -240,6 +273,10 @@ ExitCode Report::work(const QCommandLineParser& parser, QTextStream& out) {
                    .arg(written.pages)
                    .arg(written.pages == 1 ? QStringLiteral("page") : QStringLiteral("pages"))
                    .arg(QFileInfo(path).absoluteFilePath())
+            << (written.unprintable > 0
+                    ? QStringLiteral("; %1 characters no font has, printed as empty boxes")
+                          .arg(written.unprintable)
+                    : QString())
             << Qt::endl;
     return ExitCode::Done;
 }

@@ -7,7 +7,7 @@
 
 #include "cli/databasecommand.h"
 #include "cli/selection.h"
-#include "reports/reportjob.h"
+#include "print/reportjob.h"
 
 namespace CommandLine {
 

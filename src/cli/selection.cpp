@@ -25,6 +25,9 @@ QList<QCommandLineOption> selectionOptions() {
         O(QStringLiteral("all"), QStringLiteral("every item")),
         O(QStringLiteral("start"), QStringLiteral("the first label place on the sheet, from 1"),
           QStringLiteral("N")),
+        O(QStringLiteral("stock"),
+          QStringLiteral("the label sheet of barcode labels (default 3x8)"),
+          QStringLiteral("3x8|4x10")),
     };
 }
 

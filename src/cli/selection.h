@@ -8,13 +8,13 @@
 #include <QString>
 #include <QStringList>
 
-#include "widgets/reportrange.h"
+#include "print/reportrange.h"
 
 // The selection options of the reports and exports: the items chosen as the
 // print dialogs choose them.
 namespace CommandLine {
 
-// --from --to --type --where --prefix --isbn --all --start, each with its help.
+// --from --to --type --where --prefix --isbn --all --start --stock, each with its help.
 QList<QCommandLineOption> selectionOptions();
 // What the options mean, for a command's description.
 QString selectionHelp();

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/ownerfolder.h"
+
 Q_LOGGING_CATEGORY(lcDb, "lanyi.db", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcStartup, "lanyi.startup", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcReport, "lanyi.report", QtInfoMsg)
@@ -89,13 +91,16 @@ void writeMessage(QtMsgType type, const QMessageLogContext& context, const QStri
 bool installLogging(const QString& folder, qint64 maxBytes, int keep) {
     auto log = std::make_unique<RotatingLog>(QDir(folder).filePath(QLatin1String(kLogFileName)),
                                              maxBytes, keep);
-    const bool opened = QDir().mkpath(folder) && log->open();
+    // The log usually makes the data folder, before the database does.
+    const OwnerOnlyFolder dataFolder = makeOwnerOnlyFolder(folder, true);
+    const bool opened = dataFolder.ready && log->open();
     {
         QMutexLocker lock(&logMutex);
         logFile = opened ? std::move(log) : nullptr;
     }
     if (!installed) handlerBefore = qInstallMessageHandler(writeMessage);
     installed = true;
+    if (!dataFolder.logLine.isEmpty()) qCWarning(lcStartup).noquote() << dataFolder.logLine;
     if (!opened) qCWarning(lcStartup) << "log file cannot be written in" << folder;
     return opened;
 }

@@ -14,7 +14,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcAdmin)
 inline constexpr char kLogFileName[] = "lanyi-media.log";
 
 // Sends every log message, with its time, level and category, to stderr and
-// to lanyi-media.log in the given folder. The file is rotated when it passes
+// to lanyi-media.log in the given folder, which is made (or narrowed) for its
+// owner only. The file is rotated when it passes
 // maxBytes: the older files are kept as .log.1 ... .log.<keep>. A folder that
 // cannot be written leaves stderr alone and returns false.
 bool installLogging(const QString& folder, qint64 maxBytes = 1024 * 1024, int keep = 3);

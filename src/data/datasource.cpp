@@ -1,12 +1,17 @@
 #include "data/datasource.h"
 
+#include <fcntl.h>
 #include <sql.h>
 #include <sqlext.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
+
+#include "core/log.h"
+#include "core/ownerfolder.h"
 
 std::optional<DataSource> resolveDataSource(const QString& name) {
     if (name.startsWith(QStringLiteral("sqlite:"))) {
@@ -56,9 +61,20 @@ PasswordInName takePasswordFromName(const QString& name) {
     return {url.toString(), password};
 }
 
-void createDatabaseFolder(const QString& databaseFile) {
-    const QString folder = QFileInfo(databaseFile).absolutePath();
-    if (QFileInfo::exists(folder)) return;
-    QDir().mkpath(QFileInfo(folder).absolutePath());
-    QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+QString defaultBackupFolder() {
+    if (QDir::separator() == QLatin1Char('/'))
+        return QFileInfo(embeddedDatabasePath()).absolutePath() + QStringLiteral("/backup/");
+    return QStringLiteral("c:\\mssql7\\backup\\");
+}
+
+void prepareDatabaseFile(const QString& databaseFile, bool ownFolder) {
+    const auto made = [ownFolder](const QString& folder) {
+        const OwnerOnlyFolder result = makeOwnerOnlyFolder(folder, ownFolder);
+        if (!result.logLine.isEmpty()) qCWarning(lcDb).noquote() << result.logLine;
+    };
+    made(QFileInfo(databaseFile).absolutePath());
+    if (ownFolder) made(defaultBackupFolder());
+    const int fd = ::open(QFile::encodeName(databaseFile).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) ::close(fd);
 }

@@ -22,10 +22,18 @@ QString embeddedDatabasePath();
 
 bool isOdbcDataSource(const QString& name);
 
-// The folder of an embedded database file, made when missing, readable by
-// its owner only (the file holds the operators' password hashes). A folder
-// that exists is left as it is.
-void createDatabaseFolder(const QString& databaseFile);
+// The backup folder of a new parameters row: backup/ beside the embedded
+// database, or the server's folder on Windows.
+QString defaultBackupFolder();
+
+// Makes an embedded database file ready to be opened; the file holds the
+// operators' password hashes, so only its owner may read it. A missing
+// folder is made 0700 and a missing file is made empty with 0600 (the
+// database engine would make it readable by all). The program's own
+// database (ownFolder) also has its data folder narrowed to 0700 when it is
+// wider, and its backup folder made beside it; a folder an administrator
+// named is left as it is. What is narrowed is logged.
+void prepareDatabaseFile(const QString& databaseFile, bool ownFolder);
 
 // A postgresql:// name with a password written into it: the name without the
 // password, and the password (empty when there was none). Other names come

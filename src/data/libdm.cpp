@@ -11,6 +11,7 @@
 #include "core/dberror.h"
 #include "core/globals.h"
 #include "data/pinyincollation.h"
+#include "data/restore.h"
 #include "data/schema.h"
 #include "data/serversession.h"
 
@@ -57,6 +58,27 @@ Dialect::Kind odbcDialect(QSqlDatabase& db) {
 }
 
 }  // namespace
+
+QSqlDatabase addPostgresConnection(const QString& name, const QString& uri, const QString& user,
+                                   const QString& password) {
+    const QUrl url(uri);
+    if (!url.isValid()) throw DbError(QStringLiteral("无效的数据库地址"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    db.setHostName(url.host());
+    db.setPort(url.port(5432));
+    db.setDatabaseName(url.path().mid(1));
+    db.setUserName(user.isEmpty() ? url.userName() : user);
+    db.setPassword(password.isEmpty() ? url.password() : password);
+    QStringList options;
+    bool hasTimeout = false;
+    for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
+        options << key + QLatin1Char('=') + value;
+        hasTimeout = hasTimeout || key == QLatin1String("connect_timeout");
+    }
+    if (!hasTimeout) options << QStringLiteral("connect_timeout=5");
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    return db;
+}
 
 TLibDM::TLibDM(const std::function<void()>& whileConnecting, QObject* parent) : QObject(parent) {
     LibDBBeforeConnect();
@@ -120,7 +142,8 @@ void TLibDM::connectTo(const DataSource& source) {
     switch (source.kind) {
         case DataSource::Kind::Embedded:
         case DataSource::Kind::SqliteFile: {
-            createDatabaseFolder(source.location);
+            prepareDatabaseFile(source.location, source.kind == DataSource::Kind::Embedded);
+            clearInterruptedRestore(source.location);
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(source.location);
             db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=") +
@@ -130,22 +153,7 @@ void TLibDM::connectTo(const DataSource& source) {
             return;
         }
         case DataSource::Kind::Postgres: {
-            const QUrl url(source.location);
-            if (!url.isValid()) throw DbError(QStringLiteral("无效的数据库地址"));
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-            db.setHostName(url.host());
-            db.setPort(url.port(5432));
-            db.setDatabaseName(url.path().mid(1));
-            db.setUserName(user.isEmpty() ? url.userName() : user);
-            db.setPassword(password.isEmpty() ? url.password() : password);
-            QStringList options;
-            bool hasTimeout = false;
-            for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
-                options << key + QLatin1Char('=') + value;
-                hasTimeout = hasTimeout || key == QLatin1String("connect_timeout");
-            }
-            if (!hasTimeout) options << QStringLiteral("connect_timeout=5");
-            db.setConnectOptions(options.join(QLatin1Char(';')));
+            db = addPostgresConnection(name, source.location, user, password);
             if (!db.open()) failConnection(db);
             currentDialect() = Dialect(Dialect::Kind::Postgres);
             try {

@@ -41,3 +41,10 @@ private:
 };
 
 inline constexpr char kConnectionName[] = "LibDB";
+
+// A connection named `name` to the PostgreSQL server at a postgresql:// URI,
+// not opened yet: the login given, else the one in the URI; the URI's query
+// parameters as libpq options, with a connect timeout of 5 seconds unless
+// they name one. Throws DbError when the URI is not one.
+QSqlDatabase addPostgresConnection(const QString& name, const QString& uri, const QString& user,
+                                   const QString& password);

@@ -25,13 +25,15 @@ bool mayBeLostConnection(const QSqlError& e) {
 
 }  // namespace
 
-bool reopenIfLost(const QSqlError& failure) {
-    QSqlDatabase db = TLibDM::LibDB();
+namespace {
+
+bool reopenIfLost(QSqlDatabase& db, Dialect::Kind kind, int lockWaitSeconds,
+                  const QSqlError& failure, bool inTransaction) {
     // An embedded file does not go away the way a server does.
-    if (!db.isValid() || TLibDM::dialect().kind() == Dialect::Kind::Sqlite) return false;
+    if (!db.isValid() || kind == Dialect::Kind::Sqlite) return false;
     if (db.isOpen()) {
         if (!mayBeLostConnection(failure)) return false;
-        if (!Transaction::isOpen() && QSqlQuery(db).exec(QStringLiteral("select 1"))) return false;
+        if (!inTransaction && QSqlQuery(db).exec(QStringLiteral("select 1"))) return false;
     }
     db.close();
     if (!db.open()) {
@@ -42,8 +44,21 @@ bool reopenIfLost(const QSqlError& failure) {
                                      "\n服务器的消息：") +
                       words);
     }
-    prepareServerSession(db, TLibDM::dialect().kind(), TLibDM::lockWaitSeconds());
+    prepareServerSession(db, kind, lockWaitSeconds);
     return true;
+}
+
+}  // namespace
+
+bool reopenIfLost(const QSqlError& failure) {
+    QSqlDatabase db = TLibDM::LibDB();
+    return reopenIfLost(db, TLibDM::dialect().kind(), TLibDM::lockWaitSeconds(), failure,
+                        Transaction::isOpen());
+}
+
+bool reopenIfLost(QSqlDatabase& db, Dialect::Kind kind, int lockWaitSeconds,
+                  const QSqlError& failure) {
+    return reopenIfLost(db, kind, lockWaitSeconds, failure, false);
 }
 
 bool sendReconnecting(const std::function<bool()>& send,

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <functional>
 
 #include "core/dbfailure.h"
+#include "data/dialect.h"
 
 // A server restart ends every connection to it. The next statement that
 // fails on the lost connection opens it again (once, quietly) and is sent
@@ -17,3 +19,9 @@ bool sendReconnecting(const std::function<bool()>& send, const std::function<QSq
 // when it cannot be). For a statement that failed on its own (a refused
 // value, a held lock) the connection is left alone.
 bool reopenIfLost(const QSqlError& failure);
+
+// The same for a connection of its own (a worker thread's), outside any
+// transaction: whether it was lost and has been opened again, with the
+// session's lock wait.
+bool reopenIfLost(QSqlDatabase& db, Dialect::Kind kind, int lockWaitSeconds,
+                  const QSqlError& failure);

@@ -3,37 +3,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <filesystem>
 
 #include "core/dberror.h"
+#include "core/log.h"
+#include "core/stagedfile.h"
 #include "data/libdm.h"
 #include "data/serverbackup.h"
 
 namespace {
-
-void renameOver(const QString& from, const QString& to) {
-    std::error_code failed;
-    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), failed);
-    if (failed)
-        throw DbError(QStringLiteral("无法把“%1”改名为“%2”：%3")
-                          .arg(from, to, QString::fromStdString(failed.message())));
-}
-
-void copyOver(const QString& from, const QString& to) {
-    const QString partial = to + QStringLiteral(".part");
-    QFile::remove(partial);
-    QFile source(from);
-    if (!source.copy(partial)) {
-        QFile::remove(partial);
-        throw DbError(QStringLiteral("无法复制“%1”：%2").arg(from, source.errorString()));
-    }
-    try {
-        renameOver(partial, to);
-    } catch (...) {
-        QFile::remove(partial);
-        throw;
-    }
-}
 
 QString restoreSqlite(const QString& backupFile) {
     QSqlDatabase db = TLibDM::LibDB();
@@ -43,13 +20,9 @@ QString restoreSqlite(const QString& backupFile) {
     const qint64 items = checkSqliteBackup(backupFile);
 
     // The backup's copy stands ready beside the database before anything changes.
-    const QString staged = live + QStringLiteral(".restoring");
-    copyOver(backupFile, staged);
-    struct Staged {
-        QString path;
-        ~Staged() { QFile::remove(path); }
-    } cleanup{staged};
-    checkSqliteBackup(staged);
+    StagedFile staged(live, StagedFile::Access::OwnerOnly);
+    staged.copyFrom(backupFile);
+    checkSqliteBackup(staged.workPath());
 
     // Everything written so far goes into the database file itself, and the
     // connection lets go of it.
@@ -65,8 +38,10 @@ QString restoreSqlite(const QString& backupFile) {
             QStringLiteral("数据库“%1”正被其他程序使用，请先关闭所有使用它的程序").arg(live));
 
     const QString kept = beforeRestoreName(live);
-    copyOver(live, kept);
-    renameOver(staged, live);
+    StagedFile keptCopy(kept, StagedFile::Access::OwnerOnly);
+    keptCopy.copyFrom(live);
+    keptCopy.commit();
+    staged.commit();
     return QStringLiteral(
                "restore: %1 (%2 items) restored into %3; the previous database is kept as %4")
         .arg(backupFile)
@@ -98,20 +73,31 @@ QString beforeRestoreName(const QString& databaseFile) {
     return databaseFile + QStringLiteral(".before-restore");
 }
 
+void clearInterruptedRestore(const QString& databaseFile) {
+    for (const QString& target : {databaseFile, beforeRestoreName(databaseFile)})
+        if (StagedFile::clearStale(target))
+            qCWarning(lcDb).noquote() << "removed" << StagedFile::workPathOf(target)
+                                      << "left by a restore that did not finish";
+}
+
 QString restoreDatabase(const QString& backupFile) {
     if (!QFileInfo(backupFile).isFile())
         throw DbError(QStringLiteral("备份文件“%1”不存在").arg(backupFile));
-    switch (TLibDM::dialect().kind()) {
-        case Dialect::Kind::Sqlite:
-            if (TLibDM::LibDB().driverName() == QLatin1String("QSQLITE"))
-                return restoreSqlite(backupFile);
-            break;
-        case Dialect::Kind::Postgres:
-            if (TLibDM::LibDB().driverName() == QLatin1String("QPSQL"))
-                return restorePostgres(backupFile);
-            break;
-        case Dialect::Kind::TransactSql:
-            break;
+    try {
+        switch (TLibDM::dialect().kind()) {
+            case Dialect::Kind::Sqlite:
+                if (TLibDM::LibDB().driverName() == QLatin1String("QSQLITE"))
+                    return restoreSqlite(backupFile);
+                break;
+            case Dialect::Kind::Postgres:
+                if (TLibDM::LibDB().driverName() == QLatin1String("QPSQL"))
+                    return restorePostgres(backupFile);
+                break;
+            case Dialect::Kind::TransactSql:
+                break;
+        }
+    } catch (const FileError& e) {
+        throw DbError(e.text());
     }
     throw DbError(
         QStringLiteral("从命令行恢复只适用于内置数据库和 PostgreSQL 服务器；"

@@ -13,3 +13,7 @@ QString restoreDatabase(const QString& backupFile);
 
 // The name the embedded database's current file is kept under.
 QString beforeRestoreName(const QString& databaseFile);
+
+// A restore killed part-way leaves its copies beside the embedded database;
+// opening the database clears those that no restore is still writing.
+void clearInterruptedRestore(const QString& databaseFile);

@@ -56,13 +56,7 @@ QString textComparison(const QString& column, const QString& sqlOperator, const 
 }
 
 QString likeEscape(const QString& value) {
-    const QChar escape = QLatin1Char(kLikeEscape);
-    QString pattern;
-    for (const QChar c : sqlEscape(value)) {
-        if (c == escape || c == QLatin1Char('%') || c == QLatin1Char('_')) pattern += escape;
-        pattern += c;
-    }
-    return pattern;
+    return likeLiteral(sqlEscape(value));
 }
 
 QString containsCondition(const QString& column, const QString& value) {

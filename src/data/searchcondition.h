@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "core/globals.h"
+#include "data/sqltext.h"
 
 // The rules of the query builder: which operators a kind of field offers,
 // which control takes its value, and the condition piece and display line
@@ -21,8 +22,6 @@ bool comparesWithoutCase(const QString& column);
 // columns above.
 QString textComparison(const QString& column, const QString& sqlOperator, const QString& value);
 
-// The escape character of every like pattern the screens build.
-inline constexpr char kLikeEscape = '!';
 // The typed text as the middle of a like pattern: quotes doubled, and "%",
 // "_" and the escape character standing for themselves.
 QString likeEscape(const QString& value);

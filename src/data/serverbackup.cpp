@@ -1,14 +1,18 @@
 #include "data/serverbackup.h"
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
-#include <filesystem>
+#include <csignal>
 
 #include "core/dberror.h"
+#include "core/stagedfile.h"
 #include "data/sqltext.h"
 
 namespace {
@@ -24,25 +28,6 @@ qint64 liveItemCount(const QSqlDatabase& db) {
     return count.value(0).toLongLong();
 }
 
-void renameOver(const QString& from, const QString& to) {
-    std::error_code failed;
-    std::filesystem::rename(from.toStdU16String(), to.toStdU16String(), failed);
-    if (failed) throw DbError(QString::fromStdString(failed.message()));
-}
-
-// The file beside the target goes away whatever happens after it was begun.
-class PartialFile {
-public:
-    explicit PartialFile(const QString& target) : path_(target + QStringLiteral(".part")) {
-        QFile::remove(path_);
-    }
-    ~PartialFile() { QFile::remove(path_); }
-    const QString& path() const { return path_; }
-
-private:
-    QString path_;
-};
-
 void compareWithLive(qint64 inBackup, const QSqlDatabase& db) {
     const qint64 live = liveItemCount(db);
     if (inBackup != live)
@@ -51,28 +36,29 @@ void compareWithLive(qint64 inBackup, const QSqlDatabase& db) {
 }
 
 BackupCheck backupSqlite(const QSqlDatabase& db, const QString& target) {
-    const PartialFile partial(target);
+    // VACUUM INTO fills the empty work file and keeps its rights.
+    StagedFile staged(target, StagedFile::Access::OwnerOnly);
     QSqlQuery vacuum(db);
-    const QString statement =
-        Dialect(Dialect::Kind::Sqlite)
-            .rewrite(QStringLiteral("backup database Media to disk=") + sqlQuote(partial.path()));
+    const QString statement = Dialect(Dialect::Kind::Sqlite)
+                                  .rewrite(QStringLiteral("backup database Media to disk=") +
+                                           sqlQuote(staged.workPath()));
     if (!vacuum.exec(statement)) fail(vacuum);
-    BackupCheck check{checkSqliteBackup(partial.path())};
+    BackupCheck check{checkSqliteBackup(staged.workPath())};
     compareWithLive(check.items, db);
-    renameOver(partial.path(), target);
+    staged.commit();
     return check;
 }
 
 BackupCheck backupPostgres(const QSqlDatabase& db, const QString& target) {
-    const PartialFile partial(target);
+    StagedFile staged(target, StagedFile::Access::OwnerOnly);
     const PgToolCall call = pgToolCall(db);
     runPgTool(QStringLiteral("pg_dump"),
-              QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), partial.path()} +
+              QStringList{QStringLiteral("-Fc"), QStringLiteral("-f"), staged.workPath()} +
                   call.connection + QStringList{QStringLiteral("--"), db.databaseName()},
               call.password);
-    BackupCheck check{checkPostgresBackup(partial.path())};
+    BackupCheck check{checkPostgresBackup(staged.workPath())};
     compareWithLive(check.items, db);
-    renameOver(partial.path(), target);
+    staged.commit();
     return check;
 }
 
@@ -92,13 +78,18 @@ BackupCheck backupTransactSql(const QSqlDatabase& db, const QString& tsql, const
 BackupCheck runBackupStatement(const QSqlDatabase& db, Dialect::Kind kind, const QString& tsql) {
     const auto target = Dialect::backupTarget(tsql);
     if (!target) throw DbError(QStringLiteral("不是备份语句"));
-    switch (kind) {
-        case Dialect::Kind::Sqlite:
-            return backupSqlite(db, *target);
-        case Dialect::Kind::Postgres:
-            return backupPostgres(db, *target);
-        case Dialect::Kind::TransactSql:
-            break;
+    try {
+        switch (kind) {
+            case Dialect::Kind::Sqlite:
+                return backupSqlite(db, *target);
+            case Dialect::Kind::Postgres:
+                return backupPostgres(db, *target);
+            case Dialect::Kind::TransactSql:
+                break;
+        }
+    } catch (const FileError& e) {
+        // The statement failed, as a server's own backup would.
+        throw DbError(e.text());
     }
     return backupTransactSql(db, tsql, *target);
 }
@@ -188,6 +179,13 @@ PgToolCall pgToolCall(const QSqlDatabase& db) {
 QByteArray runPgTool(const QString& program, const QStringList& args, const QString& password,
                      const std::function<void(const QByteArray&)>& onLine) {
     QProcess tool;
+    // The program ends with this one: a killed restore or backup leaves no
+    // client still working on the server or the file.
+    const pid_t parent = ::getpid();
+    tool.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
+    });
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The password reaches the program through its environment, never its command line.
     if (!password.isEmpty()) env.insert(QStringLiteral("PGPASSWORD"), password);

@@ -18,7 +18,8 @@ struct BackupCheck {
 // it and compare its item count with the live database, and only then give
 // it P's name, so a failed or broken backup leaves an older file of that name
 // as it was. A Transact-SQL server writes P itself and is asked to verify
-// it. Throws DbError saying what went wrong.
+// it. The file is its owner's only. Throws DbError saying what went wrong
+// (for a file that cannot be written, the system's words for the cause).
 BackupCheck runBackupStatement(const QSqlDatabase& db, Dialect::Kind kind, const QString& tsql);
 
 // Checks a backup of the embedded database: opened read-only, the integrity
@@ -39,7 +40,8 @@ struct PgToolCall {
 PgToolCall pgToolCall(const QSqlDatabase& db);
 // Runs a PostgreSQL client program; returns its standard output, or hands it
 // to onLine one line at a time (and then returns nothing). Throws DbError
-// with the program's own words when it fails.
+// with the program's own words when it fails. The program is killed when the
+// thread that started it ends, so call it from the main thread.
 QByteArray runPgTool(const QString& program, const QStringList& args,
                      const QString& password = QString(),
                      const std::function<void(const QByteArray&)>& onLine = {});

@@ -32,3 +32,14 @@ QString sqlInteger(const QString& typed, const QString& fieldCaption) {
     if (!fits) throw InputError(QStringLiteral("%1超出允许范围！").arg(fieldCaption));
     return QLatin1Char('0') + text;
 }
+
+QString likeLiteral(const QString& text) {
+    const QChar escape = QLatin1Char(kLikeEscape);
+    QString pattern;
+    pattern.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == escape || c == QLatin1Char('%') || c == QLatin1Char('_')) pattern += escape;
+        pattern += c;
+    }
+    return pattern;
+}

@@ -29,6 +29,12 @@ QString sqlQuote(const QString& value);
 // The same value without the enclosing quotes, for building a like pattern.
 QString sqlEscape(const QString& value);
 
+// The escape character of every like pattern the program builds.
+inline constexpr char kLikeEscape = '!';
+// The text with "%", "_" and the escape character standing for themselves in
+// a like pattern.
+QString likeLiteral(const QString& text);
+
 // A number typed into an edit box, written as "0" followed by the typed text
 // so that an empty box stores 0. Throws InputError naming the field when the
 // text is not an unsigned decimal number.

@@ -12,19 +12,29 @@ const QRegularExpression& formulaStart() {
     return start;
 }
 
+// The staged file's failures, as the import and export report them.
+StagedFile staged(const QString& path) {
+    try {
+        return StagedFile(path);
+    } catch (const FileError& e) {
+        throw ImportError(e.text());
+    }
+}
+
+void write(StagedFile& file, const QByteArray& bytes) {
+    try {
+        file.write(bytes);
+    } catch (const FileError& e) {
+        throw ImportError(e.text());
+    }
+}
+
 }  // namespace
 
 CsvWriter::CsvWriter(const QString& path, const QString& encoding, QChar separator, bool utf8Bom)
-    : path_(path), encoding_(encoding), separator_(separator), file_(path) {
-    if (!file_.open(QIODevice::WriteOnly)) fail();
+    : path_(path), encoding_(encoding), separator_(separator), file_(staged(path)) {
     const QByteArray bom = TextEncoding::byteOrderMark(encoding, utf8Bom);
-    if (!bom.isEmpty() && file_.write(bom) != bom.size()) fail();
-}
-
-void CsvWriter::fail() {
-    const QString reason = file_.errorString();
-    file_.cancelWriting();
-    throw ImportError(QStringLiteral("无法写入文件“%1”：%2").arg(path_, reason));
+    if (!bom.isEmpty()) write(file_, bom);
 }
 
 void CsvWriter::writeRow(const QStringList& fields) {
@@ -45,12 +55,15 @@ void CsvWriter::writeRow(const QStringList& fields) {
     int replaced = 0;
     const QByteArray bytes = TextEncoding::encode(line, encoding_, &replaced);
     replaced_ += replaced;
-    if (file_.write(bytes) != bytes.size()) fail();
+    write(file_, bytes);
 }
 
 void CsvWriter::commit() {
-    if (!file_.commit())
-        throw ImportError(QStringLiteral("无法写入文件“%1”：%2").arg(path_, file_.errorString()));
+    try {
+        file_.commit();
+    } catch (const FileError& e) {
+        throw ImportError(e.text());
+    }
 }
 
 QString neutralised(const QString& text) {

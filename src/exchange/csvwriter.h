@@ -1,12 +1,13 @@
 #pragma once
 
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
-// A CSV file written beside its target and put in its place by commit(),
-// so an interrupted or failed write never leaves a file that looks
-// complete. Fields are quoted when they hold the separator, a quote or a
+#include "core/stagedfile.h"
+
+// A CSV file written beside its target (a StagedFile) and put in its place
+// by commit(), so an interrupted or failed write never leaves a file that
+// looks complete. Fields are quoted when they hold the separator, a quote or a
 // line break; lines end with CR LF, as spreadsheets write them.
 class CsvWriter {
 public:
@@ -24,12 +25,10 @@ public:
     QString path() const { return path_; }
 
 private:
-    void fail();
-
     QString path_;
     QString encoding_;
     QChar separator_;
-    QSaveFile file_;
+    StagedFile file_;
     int replaced_ = 0;
 };
 

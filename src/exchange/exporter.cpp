@@ -5,10 +5,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cstdio>
 #include <memory>
+#include <optional>
 
+#include "core/stagedfile.h"
 #include "data/libdm.h"
 #include "data/query.h"
 #include "exchange/csvwriter.h"
@@ -198,31 +198,25 @@ ExportResult exportXlsx(const ExportOptions& o, const std::function<bool(int)>& 
     ExportResult result;
     result.itemsPath = o.path;
     result.programmesPath = o.path;
-    // Written under a temporary name beside the target, renamed when complete.
-    QString partPath;
-    {
-        QTemporaryFile part(
-            QFileInfo(o.path).absoluteDir().filePath(QStringLiteral(".export-XXXXXX.xlsx")));
-        if (!part.open())
-            throw ImportError(
-                QStringLiteral("无法写入文件“%1”：%2").arg(o.path, part.errorString()));
-        partPath = part.fileName();
+    // Written beside the target, in its place when complete.
+    std::optional<StagedFile> part;
+    try {
+        part.emplace(o.path);
+    } catch (const FileError& e) {
+        throw ImportError(e.text());
     }
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
-    lxw_workbook* book = workbook_new_opt(partPath.toLocal8Bit().constData(), &options);
+    lxw_workbook* book =
+        workbook_new_opt(QFile::encodeName(part->workPath()).constData(), &options);
     if (!book) throw ImportError(QStringLiteral("无法写入文件“%1”").arg(o.path));
     struct Closer {
         lxw_workbook* book;
-        QString path;
         bool done = false;
         ~Closer() {
-            if (!done) {
-                workbook_close(book);
-                QFile::remove(path);
-            }
+            if (!done) workbook_close(book);
         }
-    } closer{book, partPath};
+    } closer{book};
     SheetSink items(workbook_add_worksheet(book, "资料"));
     items.header(captions(kItemColumns));
     result.items = copyRows(itemsSql(o.conditionLines), items, itemCells, 0, progress);
@@ -232,12 +226,13 @@ ExportResult exportXlsx(const ExportOptions& o, const std::function<bool(int)>& 
                                  result.items, progress);
     closer.done = true;
     const lxw_error e = workbook_close(book);
-    if (e != LXW_NO_ERROR ||
-        std::rename(partPath.toLocal8Bit().constData(), o.path.toLocal8Bit().constData()) != 0) {
-        QFile::remove(partPath);
-        throw ImportError(QStringLiteral("无法写入文件“%1”：%2")
-                              .arg(o.path, e != LXW_NO_ERROR ? QString::fromUtf8(lxw_strerror(e))
-                                                             : QStringLiteral("无法改名")));
+    if (e != LXW_NO_ERROR)
+        throw ImportError(
+            QStringLiteral("无法写入文件“%1”：%2").arg(o.path, QString::fromUtf8(lxw_strerror(e))));
+    try {
+        part->commit();
+    } catch (const FileError& e) {
+        throw ImportError(e.text());
     }
     return result;
 }

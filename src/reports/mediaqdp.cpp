@@ -13,7 +13,8 @@
 #include "core/guard.h"
 #include "core/handover.h"
 #include "data/query.h"
-#include "reports/mediaqd.h"
+#include "print/mediaqd.h"
+#include "reports/reportoutput.h"
 
 namespace {
 // Grid columns in this order, with their captions and widths (0: as wide as

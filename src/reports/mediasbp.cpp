@@ -5,9 +5,11 @@
 
 #include "core/globals.h"
 #include "core/guard.h"
-#include "reports/bookform.h"
-#include "reports/bookformfile.h"
-#include "reports/mediasb.h"
+#include "print/bookform.h"
+#include "print/bookformfile.h"
+#include "print/mediasb.h"
+#include "reports/reportoutput.h"
+#include "reports/savebookform.h"
 
 TMediaSBP::TMediaSBP(QWidget* parent) : TMediaQDP(parent) {
     setWindowTitle(QStringLiteral("影音资料书本式目录打印"));

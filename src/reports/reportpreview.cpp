@@ -17,7 +17,8 @@
 #include "core/guard.h"
 #include "core/messages.h"
 #include "core/modal.h"
-#include "reports/reportpainter.h"
+#include "print/reportpainter.h"
+#include "reports/reportoutput.h"
 
 namespace {
 // The wait cursor while a long step runs on the event loop's thread.
@@ -55,6 +56,10 @@ TReportPreview::TReportPreview(const ReportJob& job, QWidget* parent)
     lbPage->setMinimumWidth(150);
     lbPage->setAlignment(Qt::AlignCenter);
     bar->addWidget(lbPage);
+    lbUnprintable = new QLabel(this);
+    lbUnprintable->setStyleSheet(QStringLiteral("color: red"));
+    lbUnprintable->hide();
+    bar->addWidget(lbUnprintable);
     cbZoom = new QComboBox(this);
     cbZoom->addItems(kZoomChoices);
     cbZoom->setCurrentIndex(1);
@@ -71,6 +76,9 @@ TReportPreview::TReportPreview(const ReportJob& job, QWidget* parent)
     scrollArea->setWidgetResizable(true);
     scrollArea->setAlignment(Qt::AlignCenter);
     scrollArea->setBackgroundRole(QPalette::Dark);
+    // The fitting zooms follow the viewport, whose size is known only once
+    // the window is laid out (after the first page was made).
+    scrollArea->viewport()->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(bar);
@@ -157,6 +165,9 @@ void TReportPreview::updateControls() {
     const int known = pages_->knownPages();
     lbPage->setText(complete ? QStringLiteral("第 %1 页 / 共 %2 页").arg(current_).arg(known)
                              : QStringLiteral("第 %1 页 / 已排 %2 页…").arg(current_).arg(known));
+    const int unprintable = pages_->unprintable();
+    lbUnprintable->setText(QStringLiteral("%1 个字符没有字体可以打印，印成空框").arg(unprintable));
+    lbUnprintable->setVisible(unprintable > 0);
     btFirst->setEnabled(current_ > 1);
     btPrior->setEnabled(current_ > 1);
     btNext->setEnabled(!complete || current_ < known);
@@ -202,7 +213,9 @@ void TReportPreview::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void TReportPreview::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    if (cbZoom->currentIndex() <= 1 && current_ > 0) render();
+bool TReportPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scrollArea->viewport() && event->type() == QEvent::Resize &&
+        cbZoom->currentIndex() <= 1 && current_ > 0)
+        render();
+    return QDialog::eventFilter(watched, event);
 }

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <memory>
 
-#include "reports/pagedreport.h"
-#include "reports/reportjob.h"
+#include "print/pagedreport.h"
+#include "print/reportjob.h"
 
 class QComboBox;
 class QLabel;
@@ -32,6 +32,7 @@ public:
     QPushButton* btNext;
     QPushButton* btLast;
     QLabel* lbPage;
+    QLabel* lbUnprintable;
     QComboBox* cbZoom;
     QPushButton* btPrint;
     QPushButton* btPdf;
@@ -44,7 +45,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void countStep();

@@ -3,7 +3,8 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 
-#include "reports/userwork.h"
+#include "print/userwork.h"
+#include "reports/reportoutput.h"
 
 TUserWorkP::TUserWorkP(QWidget* parent)
     : TDateRangeDialog(QStringLiteral("个人工作量统计打印"), QStringLiteral("打印"), parent) {

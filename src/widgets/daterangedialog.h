@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "data/sqltext.h"
-#include "widgets/reportrange.h"
+#include "print/reportrange.h"
 
 class QComboBox;
 class QDateEdit;

@@ -6,6 +6,8 @@
 
 #include "core/clock.h"
 #include "core/guard.h"
+#include "core/messages.h"
+#include "core/scancodes.h"
 #include "ui_itemselectlist.h"
 #include "widgets/uppercasevalidator.h"
 
@@ -79,6 +81,10 @@ void ItemSelectList::setOutputButtons(const QList<QWidget*>& buttons) {
 
 QListWidget* ItemSelectList::checkList() const {
     return ui->cklbBook;
+}
+
+QLineEdit* ItemSelectList::scanBox() const {
+    return ui->edScan;
 }
 
 void ItemSelectList::showDateMode() {
@@ -159,6 +165,31 @@ void ItemSelectList::btSelectClick() {
     ui->pbProcess->hide();
 }
 
+// A scanned item joins the list ticked, at its end; the box is ready for the
+// next scan either way.
+void ItemSelectList::edScanEnter() {
+    const QString scanned = ui->edScan->text().trimmed();
+    if (scanned.isEmpty()) return;
+    guard([&] {
+        const int code = ScanCodes::itemCode(scanned);
+        const QString entry = code > 0 ? ItemSelection::itemEntry(kind_, code) : QString();
+        if (entry.isEmpty()) {
+            Messages::info(QStringLiteral("提示信息"),
+                           QStringLiteral("没有条码为“%1”的影音资料。").arg(scanned));
+            ui->edScan->selectAll();
+            return;
+        }
+        auto* item = new QListWidgetItem(entry, ui->cklbBook);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+        ui->cklbBook->setCurrentItem(item);
+        setListButtonsEnabled(true);
+        setOutputEnabled();
+        ui->edScan->clear();
+    });
+    ui->edScan->setFocus();
+}
+
 void ItemSelectList::listOperation(ListOperation operation) {
     QList<bool> ticks;
     for (int row = 0; row < ui->cklbBook->count(); ++row)
@@ -193,4 +224,5 @@ void ItemSelectList::addKeys(KeyTable& keys) {
     keys.enter.insert(ui->edNoTS, [this] {
         if (!ui->edNoTS->text().trimmed().isEmpty()) btWhereClick();
     });
+    keys.enter.insert(ui->edScan, [this] { edScanEnter(); });
 }

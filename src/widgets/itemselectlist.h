@@ -6,9 +6,10 @@
 #include <QWidget>
 #include <memory>
 
-#include "widgets/itemselection.h"
+#include "print/itemselection.h"
 #include "widgets/screenkeys.h"
 
+class QLineEdit;
 class QListWidget;
 
 namespace Ui {
@@ -23,7 +24,7 @@ class ItemSelectList : public QWidget {
     Q_OBJECT
 public:
     // The list's own keys in its screen's key table: Enter in the number box
-    // looks the numbers up.
+    // looks the numbers up; Enter in the scan box adds the scanned item.
     void addKeys(KeyTable& keys);
     explicit ItemSelectList(QWidget* parent = nullptr);
     ~ItemSelectList() override;
@@ -39,6 +40,7 @@ public:
     void showDateMode();
     QStringList tickedEntries() const;
     QListWidget* checkList() const;
+    QLineEdit* scanBox() const;
 
 private:
     void rbtDateClick();
@@ -48,6 +50,7 @@ private:
     void lstNoTSDblClick();
     void btClearClick();
     void btSelectClick();
+    void edScanEnter();
     void listOperation(ItemSelection::ListOperation operation);
 
     ItemSelection::Selection selection() const;

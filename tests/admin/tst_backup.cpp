@@ -4,13 +4,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <cerrno>
 
 #include "admin/backup.h"
 #include "admin/zhengli.h"
 #include "core/clock.h"
 #include "core/dberror.h"
 #include "core/globals.h"
+#include "data/datasource.h"
 #include "data/libdm.h"
 #include "support/testsupport.h"
 
@@ -30,6 +33,7 @@ private Q_SLOTS:
     void backupWritesACheckedFile();
     void failedBackupKeepsTheOlderFile_data();
     void failedBackupKeepsTheOlderFile();
+    void programsOwnFolderIsMadeWhenMissing();
     void checkCatchesABrokenFile_data();
     void checkCatchesABrokenFile();
     void tidyUpRemovesIncompleteRows_data() { addBackendRows(); }
@@ -168,6 +172,7 @@ void TestBackUp::backupWritesACheckedFile() {
     s.backup->click();
     const QString target = bak + QStringLiteral("Media_3.dat");
     QVERIFY(QFile::exists(target));
+    QCOMPARE(fileMode(target), 0600);  // a copy of every record and password hash
     QCOMPARE(world->messages().shown.size(), 1);
     const MessageRequest shown = world->messages().shown.first();
     QCOMPARE(shown.caption, QStringLiteral("提示信息"));
@@ -192,14 +197,16 @@ void TestBackUp::backupWritesACheckedFile() {
 void TestBackUp::failedBackupKeepsTheOlderFile_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("problem");
+    QTest::addColumn<int>("cause");  // the system's error, which the log names
     for (const char* backend : {"sqlite", "postgres"}) {
-        QTest::addRow("%s, folder missing", backend) << backend << "missing";
-        QTest::addRow("%s, file cannot be written", backend) << backend << "blocked";
+        QTest::addRow("%s, folder missing", backend) << backend << "missing" << ENOENT;
+        QTest::addRow("%s, file cannot be written", backend) << backend << "blocked" << EISDIR;
     }
 }
 
 void TestBackUp::failedBackupKeepsTheOlderFile() {
     QFETCH(QString, problem);
+    QFETCH(int, cause);
     const Backend backend = LANYI_BACKEND();
     LANYI_REQUIRE_SERVER(backend);
     world->openDatabase(backend);
@@ -219,6 +226,10 @@ void TestBackUp::failedBackupKeepsTheOlderFile() {
     }
     globals().backupFolder = bak;
     Screen s;
+    // The operator reads the fixed list of causes; the log has the real one.
+    QTest::ignoreMessage(
+        QtWarningMsg, QRegularExpression(QStringLiteral("^backup to .*Media_3\\.dat failed: .*") +
+                                         QRegularExpression::escape(qt_error_string(cause))));
     s.backup->click();
     QCOMPARE(world->messages().shown.size(), 1);
     QCOMPARE(world->messages().shown.first().caption, QStringLiteral(" 错误提示"));
@@ -232,6 +243,22 @@ void TestBackUp::failedBackupKeepsTheOlderFile() {
     QCOMPARE(QDir(world->dir() + QStringLiteral("/bak")).entryList(QDir::Files),
              QStringList{QStringLiteral("Media_3.dat")});
     QVERIFY(s.dialog.findChild<QLabel*>(QStringLiteral("lbNotice"))->isHidden());
+}
+
+void TestBackUp::programsOwnFolderIsMadeWhenMissing() {
+    // A server database: nothing made the folder beside the embedded one.
+    world->openDatabase();
+    Clock::pin(kWednesday);
+    addItems(1);
+    const QString bak = defaultBackupFolder();
+    QVERIFY(!QFile::exists(bak));
+    globals().backupFolder = bak;
+    Screen s;
+    s.backup->click();
+    QCOMPARE(world->messages().shown.size(), 1);
+    QCOMPARE(world->messages().shown.first().caption, QStringLiteral("提示信息"));
+    QCOMPARE(fileMode(bak), 0700);
+    QCOMPARE(fileMode(bak + QStringLiteral("Media_3.dat")), 0600);
 }
 
 void TestBackUp::checkCatchesABrokenFile_data() {

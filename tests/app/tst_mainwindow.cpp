@@ -203,17 +203,18 @@ void TestMainWindow::menuAsDesigned() {
 
 // The commands whose state the rights decide.
 static const QStringList kRightsControlled = {
-    "m_yingyin",  "ms_man",      "ms_find",    "ms_import",   "N33",        "ms_printqd",
-    "ms_printml", "ms_printbq",  "ms_printkp", "N8",          "ms_notepad", "m_search",
+    "m_yingyin",  "ms_man",      "ms_find",    "ms_import", "N33",         "ms_printqd", "ms_printml",
+    "ms_printbq", "ms_printkp",  "ms_printtm", "N8",          "ms_notepad", "m_search",
     "weihu",      "mw_yyleibie", "w_canshu",   "N12",         "w_backup",   "w_zhengli",
     "N3",         "w_yonghu",    "tbtYingYin", "tbtYingYinF", "tbtUser"};
 
 void TestMainWindow::rightsEnableMenus_data() {
     QTest::addColumn<QList<int>>("rights");
     QTest::addColumn<QStringList>("enabled");
-    const QStringList catalogue = {"m_yingyin",  "ms_man",     "ms_find",    "ms_import",  "N33",
-                                   "ms_printqd", "ms_printml", "ms_printbq", "ms_printkp", "N8",
-                                   "ms_notepad", "tbtYingYin", "tbtYingYinF"};
+    const QStringList catalogue = {"m_yingyin",  "ms_man",     "ms_find",    "ms_import", "N33",
+                                   "ms_printqd", "ms_printml", "ms_printbq", "ms_printkp",
+                                   "ms_printtm", "N8",         "ms_notepad", "tbtYingYin",
+                                   "tbtYingYinF"};
     QTest::newRow("no rights") << QList<int>{} << QStringList{};
     QTest::newRow("1000 catalogue") << QList<int>{1000} << catalogue;
     QTest::newRow("8000 only: query menu, no catalogue buttons")
@@ -460,6 +461,10 @@ void TestMainWindow::labelAndCardCommands_data() {
                                 << "TPrtBookCard";
     QTest::newRow("N15") << "N15"
                          << "TPrtBookCard";
+    QTest::newRow("ms_printtm") << "ms_printtm"
+                                << "TPrtTiaoMa";
+    QTest::newRow("N16") << "N16"
+                         << "TPrtTiaoMa";
 }
 
 void TestMainWindow::labelAndCardCommands() {

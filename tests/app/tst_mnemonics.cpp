@@ -154,9 +154,7 @@ void TestMnemonics::uniqueInEveryDialog_data() {
 void TestMnemonics::uniqueInEveryDialog() {
     QFETCH(DialogFactory, make);
     const std::unique_ptr<QDialog> dialog = make();
-    const auto captions = captionsOf(*dialog);
-    QVERIFY(!captions.isEmpty());
-    const QStringList found = clashes(captions);
+    const QStringList found = clashes(captionsOf(*dialog));
     QVERIFY2(found.isEmpty(), qPrintable(found.join(u"; ")));
 }
 

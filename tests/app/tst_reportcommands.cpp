@@ -11,8 +11,9 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/modal.h"
+#include "print/reportjob.h"
 #include "reports/mediaqdp.h"
-#include "reports/reportjob.h"
+#include "reports/reportoutput.h"
 #include "reports/userworkp.h"
 #include "support/testsupport.h"
 

@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "core/modal.h"
 #include "core/settingsstore.h"
+#include "data/datasource.h"
 #include "data/libdm.h"
 #include "data/passwords.h"
 #include "support/testsupport.h"

@@ -10,7 +10,6 @@
 
 #include "catalogue/jiemurules.h"
 #include "catalogue/mediajiemu.h"
-#include "core/dberror.h"
 #include "core/globals.h"
 #include "core/handover.h"
 #include "data/libdm.h"
@@ -26,9 +25,6 @@ private Q_SLOTS:
 
     void openingContract_data();
     void openingContract();
-    void statements();
-    void numbersBeyondTheColumnAreRefused_data();
-    void numbersBeyondTheColumnAreRefused();
 
     void opensItemForBrowsing();
     void opensWithoutName();
@@ -157,56 +153,6 @@ void TestMediaJieMu::openingContract() {
     QCOMPARE(opening.readOnly, readOnly);
     // What the catalogue screen writes reads back as it was written.
     if (handOver.contains(':')) QCOMPARE(HandOver::programmeListOpening(opening), handOver);
-}
-
-void TestMediaJieMu::statements() {
-    const Programme p{"歌 \"一\"", "", "3", "http://a", "提要"};
-    QCOMPARE(listSql("57").lines(),
-             QStringList({"select jm_id,jm_code,jm_order,jm_title,jm_long,jm_link from lib_jiemu",
-                          "where jm_code=057", "order by jm_order"}));
-    QCOMPARE(insertSql("57", p).lines(),
-             QStringList({"insert into lib_jiemu(", "jm_code,jm_order,jm_title,jm_link,",
-                          "jm_long,jm_summaary) values(", "057,", "03,", "'歌 \"一\"',",
-                          "'http://a',", "0,", "'提要')"}));
-    QCOMPARE(
-        updateSql(9, p).lines(),
-        QStringList({"update lib_jiemu set", "jm_order=03,", "jm_title='歌 \"一\"',",
-                     "jm_link='http://a',", "jm_long=0,", "jm_summaary='提要' ", "where jm_id=9"}));
-    QCOMPARE(deleteSql(9).lines(), QStringList({"delete from lib_jiemu", "where jm_id=9"}));
-    QVERIFY_THROWS_EXCEPTION(InputError, listSql("57 or 1=1"));
-}
-
-void TestMediaJieMu::numbersBeyondTheColumnAreRefused_data() {
-    QTest::addColumn<QString>("order");
-    QTest::addColumn<QString>("minutes");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("order") << "2147483648"
-                           << "1"
-                           << "排列次序超出允许范围！";
-    QTest::newRow("running time") << "1"
-                                  << "999999999999999"
-                                  << "片长(分钟)超出允许范围！";
-    QTest::newRow("pasted letters") << "1a"
-                                    << "1"
-                                    << "排列次序必须是整数！";
-}
-
-void TestMediaJieMu::numbersBeyondTheColumnAreRefused() {
-    QFETCH(QString, order);
-    QFETCH(QString, minutes);
-    QFETCH(QString, message);
-    const Programme p{"t", minutes, order, "", ""};
-    for (const auto& build : {std::function<SqlText()>([&] { return insertSql("1", p); }),
-                              std::function<SqlText()>([&] { return updateSql(1, p); })}) {
-        try {
-            build();
-            QFAIL("accepted");
-        } catch (const InputError& e) {
-            QCOMPARE(e.text(), message);
-        }
-    }
-    QCOMPARE(updateSql(1, {"t", "2147483647", "0", "", ""}).lines().at(4),
-             QStringLiteral("jm_long=02147483647,"));
 }
 
 // --- the screen ----------------------------------------------------------

@@ -20,13 +20,13 @@
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediajiemu.h"
 #include "catalogue/mediaman.h"
-#include "catalogue/mediarecord.h"
 #include "catalogue/search.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/modal.h"
 #include "core/settingsstore.h"
 #include "data/libdm.h"
+#include "items/mediarecord.h"
 #include "support/testsupport.h"
 
 namespace {

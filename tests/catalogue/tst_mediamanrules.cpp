@@ -7,8 +7,6 @@
 #include "catalogue/itempages.h"
 #include "catalogue/mediafind.h"
 #include "catalogue/mediamode.h"
-#include "catalogue/mediarecord.h"
-#include "core/dberror.h"
 #include "data/libdm.h"
 #include "data/searchcondition.h"
 #include "support/testsupport.h"
@@ -19,7 +17,7 @@ Q_DECLARE_METATYPE(FastField)
 Q_DECLARE_METATYPE(KeyCommand)
 
 // The catalogue screen's rules, called directly: the mode table, the
-// statements it writes, the list conditions and the duplicate checks.
+// list conditions, the list pages and when the duplicate checks run.
 class TestMediaManRules : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -27,43 +25,16 @@ private Q_SLOTS:
     void modeTable();
     void functionKeys_data();
     void functionKeys();
-    void insertText();
-    void updateText();
-    void valuesRefused_data();
-    void valuesRefused();
-    void pastedQuoteStaysInsideItsLiteral();
-    void mediaTypeEntries_data();
-    void mediaTypeEntries();
     void listReloads_data();
     void listReloads();
     void fastConditions_data();
     void fastConditions();
     void duplicateChecks_data();
     void duplicateChecks();
-    void shownValues();
-    void storedReads_data() { addBackendRows(); }
-    void storedReads();
+    void queryFields();
     void listPages_data() { addBackendRows(); }
     void listPages();
 };
-
-MediaRecord typedRecord() {
-    MediaRecord r;
-    r.bookid = QStringLiteral("ISBN7-5062-1");
-    r.name = QStringLiteral(" 红楼梦 ");
-    r.bookno = QStringLiteral("I242.4/12");
-    r.jiezhi = QStringLiteral("12:DVD光盘");
-    r.author = QStringLiteral("曹雪芹");
-    r.publish = QStringLiteral("中央电视台");
-    r.pdate = QStringLiteral("1987年");
-    r.number = QString();
-    r.price = QStringLiteral("12.5");
-    r.runningTime = QStringLiteral("45");
-    r.subject = QStringLiteral("古典小说");
-    r.link = QStringLiteral("http://x/1");
-    r.summary = QStringLiteral("\n第一行\n第二行\n");
-    return r;
-}
 
 void TestMediaManRules::modeTable_data() {
     QTest::addColumn<EditMode>("mode");
@@ -139,120 +110,6 @@ void TestMediaManRules::functionKeys() {
     QFETCH(bool, programmes);
     QFETCH(KeyCommand, command);
     QCOMPARE(functionKeyCommand(key, {readOnly, editing, copyAvailable, programmes}), command);
-}
-
-void TestMediaManRules::insertText() {
-    const SqlText sql = insertItemSql(mediaValues(typedRecord()), 57, QDate(2026, 3, 9),
-                                      {QStringLiteral("lib01"), QStringLiteral("张三")});
-    const QStringList expected{"insert into lib_bianma(",
-                               "bm_code,bm_jiezhi,bm_bookno,bm_bookid,",
-                               "bm_name,bm_author,bm_publish,bm_pdate,",
-                               "bm_number,bm_price,bm_long,bm_subject,bm_link,",
-                               "bm_date,bm_user,bm_summaary) values(",
-                               "57,",
-                               "012,",
-                               "'I242.4/12',",
-                               "'ISBN7-5062-1',",
-                               "'红楼梦',",
-                               "'曹雪芹',",
-                               "'中央电视台',",
-                               "'1987年',",
-                               "0,",
-                               "012.5,",
-                               "045,",
-                               "'古典小说',",
-                               "'http://x/1',",
-                               "'2026-03-09',",
-                               "'lib01 张三',",
-                               "'第一行\n第二行')"};
-    QCOMPARE(sql.lines(), expected);
-}
-
-void TestMediaManRules::updateText() {
-    const SqlText sql = updateItemSql(mediaValues(typedRecord()), 57);
-    const QStringList expected{"update lib_bianma set",
-                               "bm_jiezhi=012,",
-                               "bm_bookno='I242.4/12',",
-                               "bm_bookid='ISBN7-5062-1',",
-                               "bm_name='红楼梦',",
-                               "bm_author='曹雪芹',",
-                               "bm_publish='中央电视台',",
-                               "bm_pdate='1987年',",
-                               "bm_number=0,",
-                               "bm_price=012.5,",
-                               "bm_long=045,",
-                               "bm_subject='古典小说',",
-                               "bm_link='http://x/1',",
-                               "bm_summaary='第一行\n第二行' ",
-                               "where bm_code=57"};
-    QCOMPARE(sql.lines(), expected);
-}
-
-void TestMediaManRules::valuesRefused_data() {
-    QTest::addColumn<QString>("number");
-    QTest::addColumn<QString>("price");
-    QTest::addColumn<QString>("runningTime");
-    QTest::addColumn<QString>("jiezhi");
-    QTest::newRow("count with a point") << "1.5"
-                                        << ""
-                                        << ""
-                                        << "1:录像带";
-    QTest::newRow("count beyond the integer range") << "99999999999"
-                                                    << ""
-                                                    << ""
-                                                    << "1:录像带";
-    QTest::newRow("running time beyond the integer range") << ""
-                                                           << ""
-                                                           << "4294967296"
-                                                           << "1:录像带";
-    QTest::newRow("price with two points") << ""
-                                           << "1.2.3"
-                                           << ""
-                                           << "1:录像带";
-    QTest::newRow("typed media type that is no code") << ""
-                                                      << ""
-                                                      << ""
-                                                      << "x); drop table lib_user;--:a";
-}
-
-void TestMediaManRules::valuesRefused() {
-    QFETCH(QString, number);
-    QFETCH(QString, price);
-    QFETCH(QString, runningTime);
-    QFETCH(QString, jiezhi);
-    MediaRecord r = typedRecord();
-    r.number = number;
-    r.price = price;
-    r.runningTime = runningTime;
-    r.jiezhi = jiezhi;
-    QVERIFY_THROWS_EXCEPTION(InputError, mediaValues(r));
-}
-
-void TestMediaManRules::pastedQuoteStaysInsideItsLiteral() {
-    MediaRecord r = typedRecord();
-    r.name = QStringLiteral("It's');delete from lib_bianma;--");
-    const MediaValues v = mediaValues(r);
-    QCOMPARE(v.name, QStringLiteral("'It''s'');delete from lib_bianma;--'"));
-}
-
-void TestMediaManRules::mediaTypeEntries_data() {
-    QTest::addColumn<QStringList>("entries");
-    QTest::addColumn<QVariant>("code");
-    QTest::addColumn<int>("index");
-    const QStringList twelveFirst{"12:DVD光盘", "1:录像带", "3:CD激光唱盘"};
-    QTest::newRow("code 1 is not the entry of 12") << twelveFirst << QVariant(1) << 1;
-    QTest::newRow("code 12") << twelveFirst << QVariant(12) << 0;
-    QTest::newRow("code 2 absent") << twelveFirst << QVariant(2) << -1;
-    QTest::newRow("no code") << twelveFirst << QVariant() << -1;
-}
-
-void TestMediaManRules::mediaTypeEntries() {
-    QFETCH(QStringList, entries);
-    QFETCH(QVariant, code);
-    QFETCH(int, index);
-    QCOMPARE(mediaTypeIndex(entries, code), index);
-    QCOMPARE(mediaTypeEntry(12, QStringLiteral("DVD光盘  ")), QStringLiteral("12:DVD光盘"));
-    QCOMPARE(mediaTypeCode(QStringLiteral("12:a:b")), QStringLiteral("12"));
 }
 
 void TestMediaManRules::listReloads_data() {
@@ -385,54 +242,11 @@ void TestMediaManRules::duplicateChecks() {
     const DuplicateCheckState s{adding, checksOn, bookid, bookidOnEntry, name, nameOnEntry};
     QCOMPARE(bookidCheckRuns(s), bookidCheck);
     QCOMPARE(nameCheckRuns(s), nameCheck);
-    QCOMPARE(duplicateCountSql(QStringLiteral("bm_bookid"), QStringLiteral("a'b")).lines(),
-             QStringList({"select count(*) as iNum from lib_bianma",
-                          "where upper(bm_bookid)=upper('a''b')"}));
 }
 
-void TestMediaManRules::shownValues() {
-    QCOMPARE(shownPrice(12.5), QStringLiteral("12.50"));
-    QCOMPARE(shownPrice(QVariant()), QStringLiteral("0.00"));
-    QCOMPARE(shownTimestamp(QStringLiteral("2026-03-09")), QStringLiteral("2026-03-09 00:00"));
-    QCOMPARE(shownTimestamp(QStringLiteral("2026-03-09 14:05:33")),
-             QStringLiteral("2026-03-09 14:05"));
-    QCOMPARE(shownTimestamp(QDateTime(QDate(2026, 3, 9), QTime(0, 0))),
-             QStringLiteral("2026-03-09 00:00"));
+void TestMediaManRules::queryFields() {
     QCOMPARE(SearchCondition::catalogueQueryFields().size(), 9);
     QVERIFY(SearchCondition::catalogueQueryFields().last().column.isEmpty());
-}
-
-// What the record panel, the media type box and the duplicate check read.
-void TestMediaManRules::storedReads() {
-    const Backend backend = LANYI_BACKEND();
-    LANYI_REQUIRE_SERVER(backend);
-    TestWorld world;
-    world.openDatabase(backend);
-    execDirect(
-        QStringLiteral("insert into lib_bianma (bm_code, bm_jiezhi, bm_bookno, bm_name, "
-                       "bm_number, bm_price, bm_long, bm_date, bm_user, bm_summaary) values "
-                       "(7, 2, 'I247.5/3', '红楼梦', 2, 12.5, 90, '2026-03-09 14:05:33', "
-                       "'张三', '上下两集')"));
-
-    const StoredItem item = readItem(QStringLiteral("7"));
-    QCOMPARE(item.code, QStringLiteral("7"));
-    QCOMPARE(item.shown.name, QStringLiteral("红楼梦"));
-    QCOMPARE(item.shown.bookno, QStringLiteral("I247.5/3"));
-    QCOMPARE(item.shown.summary, QStringLiteral("上下两集"));
-    QCOMPARE(item.shown.number, QStringLiteral("2"));
-    QCOMPARE(item.shown.price, QStringLiteral("12.50"));
-    QCOMPARE(item.shown.runningTime, QStringLiteral("90"));
-    QCOMPARE(item.typeCode.toInt(), 2);
-    QCOMPARE(item.cataloguer, QStringLiteral("张三"));
-    QCOMPARE(item.catalogued, QStringLiteral("2026-03-09 14:05"));
-    // An item deleted at another workstation reads as no item.
-    QVERIFY(readItem(QStringLiteral("8")).code.isEmpty());
-
-    QCOMPARE(countDuplicates(QStringLiteral("bm_name"), QStringLiteral("红楼梦")), 1);
-    QCOMPARE(countDuplicates(QStringLiteral("bm_name"), QStringLiteral("红楼")), 0);
-    const QStringList types = readMediaTypeEntries();
-    QVERIFY(!types.isEmpty());
-    QCOMPARE(mediaTypeIndex(types, item.typeCode), 1);
 }
 
 QTEST_MAIN(TestMediaManRules)

@@ -17,6 +17,7 @@
 #include "data/libdm.h"
 #include "data/query.h"
 #include "data/searchcondition.h"
+#include "items/itemstore.h"
 #include "support/testsupport.h"
 
 using namespace SearchCondition;

@@ -1,11 +1,8 @@
-#include <unistd.h>
-
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -13,7 +10,6 @@
 
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediaman.h"
-#include "catalogue/mediarecord.h"
 #include "core/dberror.h"
 #include "core/dbfailure.h"
 #include "core/globals.h"
@@ -21,33 +17,8 @@
 #include "data/query.h"
 #include "data/reconnect.h"
 #include "data/transaction.h"
+#include "items/mediarecord.h"
 #include "support/testsupport.h"
-
-namespace {
-
-// The test server's own control program, run as the cluster's owner.
-QString pgCtl() {
-    const QStringList versions =
-        QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    return versions.isEmpty()
-               ? QString()
-               : QStringLiteral("/usr/lib/postgresql/%1/bin/pg_ctl").arg(versions.last());
-}
-
-int runPgCtl(const QString& dataDir, const QStringList& arguments) {
-    QStringList command{pgCtl(), QStringLiteral("-D"), dataDir};
-    command << arguments;
-    if (geteuid() == 0)
-        command =
-            QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--")} +
-            command;
-    QProcess p;
-    p.start(geteuid() == 0 ? QStringLiteral("runuser") : command.takeFirst(), command);
-    if (!p.waitForFinished(60000)) return -1;
-    return p.exitCode();
-}
-
-}  // namespace
 
 // A server restart in the middle of a session: the program opens the
 // connection again by itself, says clearly when the server is gone, and keeps

@@ -6,7 +6,7 @@
 #include "core/clock.h"
 #include "support/testsupport.h"
 
-// "lanyi-media report labels|cards": the selection options as the dialogs
+// "lanyi-media report labels|cards|barcodes": the selection options as the dialogs
 // offer them, a PDF written, or a usage error and no file.
 class TestLabelCommands : public QObject {
     Q_OBJECT
@@ -60,6 +60,17 @@ void TestLabelCommands::writesPdf_data() {
     QTest::newRow("cards by whole standard numbers")
         << QStringList{"cards", "--isbn", "7-04-012345-6", "--isbn", "7-02-000220-X"} << 0
         << "2 cards, 2 pages";
+    // Barcode labels: one page a sheet, one label per copy (7 today).
+    QTest::newRow("barcodes of today") << QStringList{"barcodes"} << 0 << "1 label sheet, 1 page";
+    QTest::newRow("barcodes from place 20 of 3x8")
+        << QStringList{"barcodes", "--start", "20"} << 0 << "2 label sheets, 2 pages";
+    QTest::newRow("barcodes from place 34 of 4x10")
+        << QStringList{"barcodes", "--stock", "4x10", "--start", "34"} << 0
+        << "1 label sheet, 1 page";
+    QTest::newRow("barcodes: place 25 is on 4x10 only")
+        << QStringList{"barcodes", "--start", "25"} << 2 << "";
+    QTest::newRow("barcodes: unknown stock")
+        << QStringList{"barcodes", "--stock", "2x7"} << 2 << "";
     QTest::newRow("start off the sheet") << QStringList{"labels", "--start", "25"} << 2 << "";
     QTest::newRow("start before the sheet") << QStringList{"labels", "--start", "0"} << 2 << "";
     QTest::newRow("two selections") << QStringList{"cards", "--all", "--prefix", "G"} << 2 << "";

@@ -1,4 +1,9 @@
+#include <signal.h>
+
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -6,6 +11,7 @@
 #include <QUrl>
 
 #include "cli/commands.h"
+#include "core/stagedfile.h"
 #include "data/libdm.h"
 #include "data/restore.h"
 #include "data/serverbackup.h"
@@ -24,6 +30,9 @@ private Q_SLOTS:
     void refusesAndChangesNothing_data();
     void refusesAndChangesNothing();
     void refusesADatabaseInUse();
+    void failingPartWayChangesNothing();
+    void killedRestoreEndsItsClient();
+    void workFilesOfAKilledRestoreCleared();
     void usage_data();
     void usage();
 
@@ -186,7 +195,7 @@ void TestRestore::refusesAndChangesNothing() {
     QCOMPARE(items(), QList<int>({2, 3, 4}));
     if (backend == Backend::Sqlite) {
         QVERIFY(!QFile::exists(beforeRestoreName(databaseFile)));
-        QVERIFY(!QFile::exists(databaseFile + QStringLiteral(".restoring")));
+        QVERIFY(!QFile::exists(StagedFile::workPathOf(databaseFile)));
     }
 }
 
@@ -210,7 +219,128 @@ void TestRestore::refusesADatabaseInUse() {
     QSqlDatabase::removeDatabase(QStringLiteral("other program"));
     reconnect();
     QCOMPARE(items(), QList<int>({2, 3, 4}));
-    QVERIFY(!QFile::exists(databaseFile + QStringLiteral(".restoring")));
+    QVERIFY(!QFile::exists(StagedFile::workPathOf(databaseFile)));
+}
+
+void TestRestore::failingPartWayChangesNothing() {
+    LANYI_REQUIRE_SERVER(Backend::Postgres);
+    connectNew(Backend::Postgres);
+    const QString file = backupThenChange();
+    execDirect(QStringLiteral("insert into lib_jiemu (jm_code, jm_title) values (4, '之后')"));
+    // An object the backup does not know depends on the item table: the
+    // restore has replaced other tables when dropping that one fails.
+    execDirect(QStringLiteral("create view items_on_loan as select bm_code from lib_bianma"));
+    dm.reset();
+
+    const Result result = restore({file, QStringLiteral("--yes")});
+    QCOMPARE(result.code, 1);
+    QVERIFY(result.out.isEmpty());
+    QVERIFY2(result.err.contains(QStringLiteral("items_on_loan")), qPrintable(result.err));
+
+    reconnect();
+    QCOMPARE(items(), QList<int>({2, 3, 4}));
+    QCOMPARE(scalar(QStringLiteral("select count(*) from lib_jiemu")).toInt(), 2);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from items_on_loan")).toInt(), 3);
+}
+
+namespace {
+QString processName(qint64 pid) {
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLatin1(comm.readAll()).trimmed()
+                                          : QString();
+}
+
+// The child processes of pid with the given name.
+QList<qint64> childProcesses(qint64 pid, const QString& name) {
+    QList<qint64> found;
+    for (const QString& task : QDir(QStringLiteral("/proc/%1/task").arg(pid))
+                                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
+        if (!list.open(QIODevice::ReadOnly)) continue;
+        for (const QByteArray& child : list.readAll().simplified().split(' '))
+            if (!child.isEmpty() && processName(child.toLongLong()) == name)
+                found << child.toLongLong();
+    }
+    return found;
+}
+
+// Gone, or ended and not yet collected by whoever inherited it.
+bool ended(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return true;
+    const QByteArray line = stat.readAll();
+    return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+}
+}  // namespace
+
+void TestRestore::killedRestoreEndsItsClient() {
+    LANYI_REQUIRE_SERVER(Backend::Postgres);
+    const QString worker = qEnvironmentVariable("LANYI_RESTORE_WORKER");
+    QVERIFY2(QFile::exists(worker), "restoreworker not built");
+    connectNew(Backend::Postgres);
+    const QString file = backupThenChange();
+    // Another session reads the item table and stays in its transaction, so
+    // the restore's client waits to drop the table. (This session watches:
+    // one inside a transaction sees the server's activity as it was.)
+    const QString reader = QStringLiteral("reader");
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(TLibDM::LibDB(), reader);
+        QVERIFY(other.open());
+        QVERIFY(other.transaction());
+        QVERIFY(QSqlQuery(other).exec(QStringLiteral("select count(*) from lib_bianma")));
+    }
+    const auto waitingRestores = [] {
+        return scalar(QStringLiteral("select count(*) from pg_stat_activity where "
+                                     "datname = current_database() and wait_event_type = 'Lock' "
+                                     "and application_name = 'pg_restore'"))
+            .toInt();
+    };
+
+    QProcess restoring;
+    restoring.start(worker, {file});
+    QVERIFY(restoring.waitForStarted());
+    // The backup is read through two pg_restore runs first; the third one
+    // connects and waits.
+    QTRY_COMPARE_WITH_TIMEOUT(waitingRestores(), 1, 60000);
+    const QList<qint64> client =
+        childProcesses(restoring.processId(), QStringLiteral("pg_restore"));
+    QCOMPARE(client.size(), 1);
+    struct LeftRunning {
+        qint64 pid;
+        ~LeftRunning() {
+            if (!ended(pid)) ::kill(pid_t(pid), SIGKILL);
+        }
+    } cleanup{client.first()};
+
+    ::kill(pid_t(restoring.processId()), SIGKILL);
+    QVERIFY(restoring.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(ended(client.first()), 10000);
+
+    // Its unfinished transaction goes with it.
+    QSqlDatabase::database(reader).rollback();
+    QSqlDatabase::database(reader).close();
+    QSqlDatabase::removeDatabase(reader);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        scalar(QStringLiteral("select count(*) from pg_stat_activity where "
+                              "datname = current_database() and pid <> pg_backend_pid()"))
+            .toInt(),
+        0, 10000);
+    QCOMPARE(items(), QList<int>({2, 3, 4}));
+}
+
+void TestRestore::workFilesOfAKilledRestoreCleared() {
+    connectNew(Backend::Sqlite);
+    dm.reset();
+    // What a restore killed part-way leaves beside the database.
+    const QStringList leftOver{StagedFile::workPathOf(databaseFile),
+                               StagedFile::workPathOf(beforeRestoreName(databaseFile))};
+    for (const QString& path : leftOver) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("half a copy");
+    }
+    reconnect();
+    for (const QString& path : leftOver) QVERIFY2(!QFile::exists(path), qPrintable(path));
 }
 
 void TestRestore::usage_data() {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <QAbstractItemModelTester>
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include "core/dberror.h"
 #include "core/dbfailure.h"
 #include "core/globals.h"
+#include "core/log.h"
 #include "core/settingsstore.h"
 #include "data/counter.h"
 #include "data/datasource.h"
@@ -71,7 +74,8 @@ private Q_SLOTS:
     void titleSearchIndexOnServer();
     void severalWorkstationsStartOnAnEmptyDatabase_data() { addBackendRows(); }
     void severalWorkstationsStartOnAnEmptyDatabase();
-    void embeddedFolderIsTheOwnersOnly();
+    void embeddedFilesAreTheOwnersOnly_data();
+    void embeddedFilesAreTheOwnersOnly();
     void counterUnderSeveralProcesses_data() { addBackendRows(); }
     void counterUnderSeveralProcesses();
 
@@ -646,14 +650,58 @@ void TestDatabase::severalWorkstationsStartOnAnEmptyDatabase() {
     world_->openDatabase(backend);
 }
 
-void TestDatabase::embeddedFolderIsTheOwnersOnly() {
-    world_->writeSettings(QStringLiteral("sqlite:") + world_->dir() +
-                          QStringLiteral("/new/media/media.db"));
-    TLibDM dm;
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
-                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    QCOMPARE(QFile::permissions(world_->dir() + QStringLiteral("/new/media")) & others,
-             QFile::Permissions());
+void TestDatabase::embeddedFilesAreTheOwnersOnly_data() {
+    QTest::addColumn<QString>("source");  // "" for the built-in default
+    QTest::addColumn<QString>("first");   // who finds the folder first
+    QTest::addColumn<int>("before");      // rights of an existing folder, -1 for none
+    QTest::addColumn<int>("after");
+    QTest::newRow("default database, made by the database") << ""
+                                                            << "database" << -1 << 0700;
+    QTest::newRow("default database, made by the log") << ""
+                                                       << "log" << -1 << 0700;
+    QTest::newRow("default database, folder of an older version") << ""
+                                                                  << "database" << 0755 << 0700;
+    QTest::newRow("default database, log finds an older folder") << ""
+                                                                 << "log" << 0755 << 0700;
+    QTest::newRow("file in a new folder") << "/new/media/media.db"
+                                          << "database" << -1 << 0700;
+    // A folder an administrator chose keeps the rights given to it.
+    QTest::newRow("file in a folder of the administrator's") << "/shared/media.db"
+                                                             << "database" << 0775 << 0775;
+}
+
+void TestDatabase::embeddedFilesAreTheOwnersOnly() {
+    QFETCH(QString, source);
+    QFETCH(QString, first);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    const QString file = source.isEmpty() ? embeddedDatabasePath() : world_->dir() + source;
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!source.isEmpty()) world_->writeSettings(QStringLiteral("sqlite:") + file);
+    if (before >= 0) {
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), mode_t(before)) == 0);
+    }
+    if (first == QLatin1String("log")) installLogging(folder);
+    {
+        TLibDM dm;
+        execSql({QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (1, '甲')")});
+        QCOMPARE(fileMode(folder), after);
+        QCOMPARE(fileMode(file), 0600);
+        QCOMPARE(fileMode(file + QStringLiteral("-wal")), 0600);
+        if (source.isEmpty()) {
+            // The backup folder the parameters propose is there from the start.
+            QCOMPARE(defaultBackupFolder(), folder + QStringLiteral("/backup/"));
+            QCOMPARE(fileMode(defaultBackupFolder()), 0700);
+        }
+    }
+    if (first == QLatin1String("log")) {
+        removeLogging();
+        QFile log(folder + QStringLiteral("/lanyi-media.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(log.readAll()).contains(QStringLiteral("narrowed")),
+                 before >= 0);
+    }
 }
 
 void TestDatabase::counterUnderSeveralProcesses() {

@@ -10,8 +10,9 @@
 #include "core/globals.h"
 #include "core/modal.h"
 #include "data/libdm.h"
-#include "reports/bookform.h"
-#include "reports/bookformfile.h"
+#include "print/bookform.h"
+#include "print/bookformfile.h"
+#include "reports/savebookform.h"
 #include "support/testsupport.h"
 
 using namespace BookForm;

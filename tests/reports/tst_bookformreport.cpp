@@ -15,9 +15,11 @@
 #include "core/globals.h"
 #include "core/modal.h"
 #include "data/libdm.h"
-#include "reports/bookformfile.h"
-#include "reports/mediasb.h"
+#include "print/bookformfile.h"
+#include "print/mediasb.h"
 #include "reports/mediasbp.h"
+#include "reports/reportoutput.h"
+#include "reports/savebookform.h"
 #include "support/testsupport.h"
 
 // The printed book-form catalogue laid out from rows held in memory and
@@ -286,14 +288,11 @@ void TestBookFormReport::pdfReadsBack() {
     pdftotext.start(QStringLiteral("pdftotext"),
                     {QStringLiteral("-layout"), path, QStringLiteral("-")});
     QVERIFY(pdftotext.waitForFinished());
-    // The CJK fonts map some characters to their Kangxi radical look-alikes
-    // when text is extracted; compatibility normalisation maps them back.
-    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput())
-                             .normalized(QString::NormalizationForm_KC);
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     for (const QString& expected : {QStringLiteral("影音资料目录"), QStringLiteral("红楼梦； -"),
                                     QStringLiteral("提要：提要1"), QStringLiteral("节目列表："),
                                     QStringLiteral("1.第一集[10']"), QStringLiteral("共计")})
-        QVERIFY2(text.contains(expected.normalized(QString::NormalizationForm_KC)),
+        QVERIFY2(text.contains(expected),
                  qPrintable(expected + QStringLiteral(" not in\n") + text));
 }
 

@@ -9,8 +9,8 @@
 
 #include "core/clock.h"
 #include "core/gbk.h"
-#include "itemrows.h"
-#include "widgets/itemselection.h"
+#include "print/itemselection.h"
+#include "support/itemrows.h"
 #include "widgets/itemselectlist.h"
 
 using namespace ItemSelection;

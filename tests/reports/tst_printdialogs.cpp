@@ -9,10 +9,11 @@
 
 #include "core/clock.h"
 #include "core/settingsstore.h"
-#include "itemrows.h"
+#include "print/reportjob.h"
 #include "reports/prtbookcard.h"
 #include "reports/prtnots.h"
-#include "reports/reportjob.h"
+#include "reports/reportoutput.h"
+#include "support/itemrows.h"
 
 namespace {
 const QString kLabelNotice = QStringLiteral(

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QtTest>
@@ -14,11 +15,12 @@
 #include "core/dberror.h"
 #include "core/globals.h"
 #include "core/modal.h"
-#include "reports/mediaqd.h"
+#include "print/mediaqd.h"
+#include "print/reportjob.h"
+#include "print/userwork.h"
 #include "reports/mediaqdp.h"
-#include "reports/reportjob.h"
+#include "reports/reportoutput.h"
 #include "reports/reportpreview.h"
-#include "reports/userwork.h"
 #include "reports/userworkp.h"
 #include "support/testsupport.h"
 
@@ -105,6 +107,7 @@ private slots:
     void pdfLeavesNoFileOnFailure();
     void previewShowsFirstPageBeforeTheLast();
     void previewExportsPdfAndSaysNoPrinter();
+    void previewOpensAtItsZoom();
 
 private:
     std::unique_ptr<TestWorld> world_;
@@ -308,7 +311,7 @@ void TestReports::emptyInventoryPrintsHeadingsAndTotals() {
     const ReportDocument doc =
         TMediaQD::create({QDate(2002, 5, 17), QDate(2002, 5, 17)}, {}, "澜驿中学").layout();
     QCOMPARE(doc.pages.size(), 1);
-    QCOMPARE(structure(doc), QStringList({"共计", "0种", "0件", ".00元", "0分钟", "第1页"}));
+    QCOMPARE(structure(doc), QStringList({"共计", "0种", "0件", "0.00元", "0分钟", "第1页"}));
     QVERIFY(doc.texts().contains("影音资料目录清单"));
     QVERIFY(doc.texts().contains("编目日期：2002-05-17到2002-05-17"));
 }
@@ -458,23 +461,12 @@ void TestReports::pdfReadsBackWithChineseText() {
     QProcess pdftotext;
     pdftotext.start("pdftotext", {"-layout", path, "-"});
     QVERIFY2(pdftotext.waitForFinished(30000), "pdftotext (poppler-utils) is needed");
-    // The PDF's text map gives some ideographs as their Kangxi radical twins
-    // (the CJK fonts draw both with one glyph); compatibility folding undoes
-    // most of that, on both sides.
-    // A few (页 长 马 门) come back from the radicals supplement, which has no folding.
-    const auto fold = [](const QString& t) {
-        QString folded = t.normalized(QString::NormalizationForm_KC);
-        const QString radicals = QStringLiteral("⻚⻓⻢⻔"),
-                      ideographs = QStringLiteral("页长马门");
-        for (int i = 0; i < radicals.size(); ++i) folded.replace(radicals[i], ideographs[i]);
-        return folded;
-    };
-    const QString text = fold(QString::fromUtf8(pdftotext.readAllStandardOutput()));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
     for (const char* expected :
          {"澜驿中学", "影音资料目录清单", "类别：CD激光唱盘", "梁祝", "中国唱片总公司", "J6/1",
           "1,234.50", "2,529.07元", "255分钟", "共计", "打印时间：2002-05-17 10:00:00",
           "澜驿影音资料管理系统2002版", "第1页"})
-        QVERIFY2(text.contains(fold(QString::fromUtf8(expected))),
+        QVERIFY2(text.contains(QString::fromUtf8(expected)),
                  qPrintable(QString::fromUtf8(expected) + " missing in:\n" + text));
     // Positions: the page number ends at the right margin, 287 mm from the
     // paper's left edge (pdftotext gives points).
@@ -491,7 +483,7 @@ void TestReports::pdfReadsBackWithChineseText() {
     fonts.start("pdffonts", {path});
     QVERIFY(fonts.waitForFinished(30000));
     const QString fontList = QString::fromUtf8(fonts.readAllStandardOutput());
-    QVERIFY2(fontList.contains("NotoSerifCJK") && fontList.contains("NotoSansCJK"),
+    QVERIFY2(fontList.contains("LanyiSerifCJK") && fontList.contains("LanyiSansCJK"),
              qPrintable(fontList));
     for (const QString& line : fontList.split('\n').mid(2))
         if (!line.trimmed().isEmpty()) QVERIFY2(line.contains(" yes "), qPrintable(line));
@@ -572,6 +564,27 @@ void TestReports::previewExportsPdfAndSaysNoPrinter() {
     if (!QPrinterInfo::availablePrinters().isEmpty()) return;
     preview.btPrint->click();
     QCOMPARE(world_->messages().texts(), QStringList{ReportOutput::kNoPrinter});
+}
+
+void TestReports::previewOpensAtItsZoom() {
+    world_->openDatabase();
+    addItems();
+    TReportPreview preview(TUserWork::create({}, {}));
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QCOMPARE(preview.cbZoom->currentText(), QStringLiteral("页宽"));
+    // Page 1 as it opens, before any paging: as wide as the view.
+    const auto shownWidth = [&] { return preview.pageView->pixmap().width(); };
+    const int viewWidth = preview.scrollArea->viewport()->width() - 24;
+    QTRY_VERIFY2(
+        qAbs(shownWidth() - viewWidth) <= 2,
+        qPrintable(QStringLiteral("%1 px shown in %2 px").arg(shownWidth()).arg(viewWidth)));
+    QCOMPARE(preview.currentPage(), 1);
+    preview.cbZoom->setCurrentText(QStringLiteral("整页"));
+    const QSize view = preview.scrollArea->viewport()->size() - QSize(24, 24);
+    const QSize shown = preview.pageView->pixmap().size();
+    QVERIFY(shown.width() <= view.width() + 1 && shown.height() <= view.height() + 1);
+    QVERIFY(shown.width() >= view.width() - 2 || shown.height() >= view.height() - 2);
 }
 
 QTEST_MAIN(TestReports)

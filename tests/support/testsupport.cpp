@@ -1,7 +1,15 @@
 #include "testsupport.h"
 
+#include <sched.h>
+#include <unistd.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -9,6 +17,7 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
+#include <csignal>
 #include <condition_variable>
 #include <mutex>
 
@@ -217,6 +226,51 @@ void RefusingTrigger::drop() {
     name_.clear();
 }
 
+SmallDisk::SmallDisk(const QString& folder, int kilobytes) : folder_(folder) {
+    // Once per process: this thread's mounts become its own, and none of
+    // them reaches the machine's.
+    static const int unshared = [] {
+        if (::unshare(CLONE_NEWNS) != 0) return errno;
+        if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return errno;
+        return 0;
+    }();
+    if (unshared != 0) {
+        why_ = qt_error_string(unshared);
+        return;
+    }
+    const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+    mounted_ = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,
+                       options.constData()) == 0;
+    if (!mounted_) why_ = qt_error_string(errno);
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+}
+
+FileSizeLimit::FileSizeLimit(qint64 bytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    softBefore_ = qint64(limit.rlim_cur);
+    limit.rlim_cur = rlim_t(bytes);
+    signalBefore_ = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(softBefore_);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, signalBefore_);
+}
+
+int fileMode(const QString& path) {
+    struct stat found {};
+    if (::stat(QFile::encodeName(path).constData(), &found) != 0) return -1;
+    return int(found.st_mode & 07777);
+}
+
 struct HeldElsewhere::State {
     std::mutex mutex;
     std::condition_variable changed;
@@ -265,4 +319,5 @@ void HeldElsewhere::release() {
     const std::lock_guard lock(state_->mutex);
     state_->released = true;
     state_->changed.notify_all();
+#include <QProcess>
 }

@@ -65,6 +65,11 @@ QString testServerUri();
 QString createServerDatabase(QString* name);
 void dropServerDatabase(const QString& name);
 
+// The test server's own control program (pg_ctl), and running it on the
+// cluster in dataDir as the cluster's owner; returns its exit code.
+QString pgCtl();
+int runPgCtl(const QString& dataDir, const QStringList& arguments);
+
 // Adds the two rows "sqlite" and "postgres" of a data-driven test.
 void addBackendRows();
 // The backend of the current data row; skips a postgres row without a server.
@@ -135,3 +140,52 @@ class QWidget;
 // (each pressed and released where the focus is at that moment) and returns
 // the name of the control that has the focus afterwards.
 QString focusAfterKeys(QWidget& screen, const QString& from, const QList<int>& keys);
+
+// A file system of a few kilobytes mounted on folder for the life of the
+// object, so that writing into it fills the disk (ENOSPC). It is mounted in a
+// mount namespace of this thread's own, so nothing outside the test sees it.
+// Mounting needs the administrator's right (tests run as root in CI);
+// mounted() says whether it could.
+class SmallDisk {
+public:
+    SmallDisk(const QString& folder, int kilobytes);
+    ~SmallDisk();
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+    bool mounted() const { return mounted_; }
+    QString why() const { return why_; }
+
+private:
+    QString folder_;
+    bool mounted_ = false;
+    QString why_;
+};
+
+// No file this process writes may grow past bytes (RLIMIT_FSIZE) for the life
+// of the object; a write past it fails with EFBIG (SIGXFSZ is ignored
+// meanwhile, which would end the process).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(qint64 bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    qint64 softBefore_ = 0;
+    void (*signalBefore_)(int) = nullptr;
+};
+
+// The rights of a file or folder (0600, 0700, ...), -1 when it is missing.
+int fileMode(const QString& path);
+
+// The main of a test whose code needs fonts and painting but no widgets: a
+// QGuiApplication (offscreen under CTest), so that a widget slipping into
+// that code fails the test instead of passing on the widgets' application.
+#define LANYI_GUI_TEST_MAIN(TestObject)         \
+    int main(int argc, char* argv[]) {          \
+        QGuiApplication app(argc, argv);        \
+        TestObject test;                        \
+        QTEST_SET_MAIN_SOURCE_PATH              \
+        return QTest::qExec(&test, argc, argv); \
+    }

@@ -8,9 +8,9 @@
 
 #include "core/dberror.h"
 #include "data/libdm.h"
-#include "reports/cardtext.h"
-#include "reports/labelgrid.h"
-#include "widgets/itemselection.h"
+#include "print/cardtext.h"
+#include "print/itemselection.h"
+#include "print/labelgrid.h"
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
