@@ -32,6 +32,7 @@ inline constexpr MenuRow kMainMenu[] = {
     {"m_yingyin", "", "影音资料(&C)", 1000, ""},
     {"ms_man", "m_yingyin", "影音资料管理", 0, "F2"},
     {"ms_find", "m_yingyin", "影音资料查询", 0, ""},
+    {"ms_import", "m_yingyin", "导入资料", 0, ""},
     {"N33", "m_yingyin", "-", 0, ""},
     {"ms_printqd", "m_yingyin", "打印影音资料清单", 0, ""},
     {"ms_printml", "m_yingyin", "打印影音资料书本式目录", 0, ""},

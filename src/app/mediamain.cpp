@@ -250,6 +250,7 @@ void TMediaMain::connectCommands() {
     on("ms_man", catalogue);
     on("tbtYingYin", catalogue);
     on("ms_find", viewOnly);
+    on("ms_import", [this] { openImport(this); });
     on("ms_gdzc", viewOnly);
     on("tbtYingYinF", viewOnly);
     on("ms_printqd", [this] { openInventoryPrint(this); });

@@ -7,6 +7,7 @@
 #include "admin/notepad.h"
 #include "admin/user.h"
 #include "catalogue/jiezhi.h"
+#include "catalogue/mediaimport.h"
 #include "catalogue/mediaman.h"
 #include "core/modal.h"
 #include "print/bookformfile.h"
@@ -37,6 +38,9 @@ void openCatalogue(QWidget* owner) {
              saveBookFormFile(screen, QStringLiteral("*.txt"), QStringLiteral("txt"), handOver);
          }});
     openModal<TMediaMan>(owner);
+}
+void openImport(QWidget* owner) {
+    openModal<TMediaImport>(owner);
 }
 void openMediaTypes(QWidget* owner) {
     openModal<TJieZhi>(owner);

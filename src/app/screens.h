@@ -6,6 +6,7 @@ class QWidget;
 // main window, shows it modally and destroys it when it closes; the caller
 // has already set the hand-over text where the screen reads one.
 void openCatalogue(QWidget* owner);       // TMediaMan (hand-over "VIEWONLY": query only)
+void openImport(QWidget* owner);          // TMediaImport
 void openMediaTypes(QWidget* owner);      // TJieZhi
 void openParameters(QWidget* owner);      // TCanShu
 void openUsers(QWidget* owner);           // TUser

@@ -15,6 +15,7 @@
 
 #include "catalogue/itemlistmodel.h"
 #include "catalogue/mediajiemu.h"
+#include "catalogue/listexport.h"
 #include "catalogue/search.h"
 #include "core/clock.h"
 #include "core/dberror.h"
@@ -70,6 +71,8 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
         panel.setColor(QPalette::Disabled, role, QColor(56, 56, 56));
     panel.setColor(QPalette::Disabled, QPalette::WindowText, QColor(96, 96, 96));
     ui->gpbView->setPalette(panel);
+
+    addListExport(ui->dbgList, [this] { return condition_; });
 
     ui->bm_bookid->setValidator(new UpperCaseValidator(ui->bm_bookid));
     ui->bm_bookno->setValidator(new UpperCaseValidator(ui->bm_bookno));

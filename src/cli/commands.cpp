@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "cli/export.h"
+#include "cli/import.h"
 #include "cli/report.h"
 #include "cli/restore.h"
 #include "cli/serve.h"
@@ -55,6 +57,8 @@ const std::vector<std::unique_ptr<Command>>& commands() {
         std::vector<std::unique_ptr<Command>> all;
         all.push_back(std::make_unique<Report>());
         all.push_back(std::make_unique<Restore>());
+        all.push_back(std::make_unique<Import>());
+        all.push_back(std::make_unique<Export>());
         all.push_back(std::make_unique<Serve>());
         return all;
     }();

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <optional>
+#include <stdexcept>
 
 #include "core/dberror.h"
 #include "data/libdm.h"
@@ -30,7 +31,7 @@ std::optional<int> highestCodeFrom(Step& step, int code) {
     return step.query().value(0).toInt();
 }
 
-int readAndIncrement(Step& step) {
+int readAndAdvance(Step& step, int count) {
     step.run(QStringLiteral("select id_id from lib_bianmaid"));
     const bool hasRow = step.query().next();
     int code = hasRow ? step.query().value(0).toInt() : 1;
@@ -38,9 +39,9 @@ int readAndIncrement(Step& step) {
     // database without its counter row) moves past the highest of them.
     if (const auto highest = highestCodeFrom(step, code)) code = *highest + 1;
     if (hasRow)
-        step.run(QStringLiteral("update lib_bianmaid set id_id = %1").arg(code + 1));
+        step.run(QStringLiteral("update lib_bianmaid set id_id = %1").arg(code + count));
     else
-        step.run(QStringLiteral("insert into lib_bianmaid (id_id) values (%1)").arg(code + 1));
+        step.run(QStringLiteral("insert into lib_bianmaid (id_id) values (%1)").arg(code + count));
     return code;
 }
 
@@ -48,15 +49,15 @@ int readAndIncrement(Step& step) {
 // it for a few milliseconds per code, so a short wait gets it; a counter
 // still held after that is refused and the operator decides whether to try
 // again.
-int allocateOnce() {
+int allocateOnce(int count) {
     int code = 0;
     withTableHeld(
         {.table = QStringLiteral("lib_bianmaid"),
          .othersMayRead = false,
          .waitSeconds = kCounterWaitSeconds},
-        [&code] {
+        [&code, count] {
             Step step(TLibDM::LibDB());
-            code = readAndIncrement(step);
+            code = readAndAdvance(step, count);
         },
         [](const DbError& refused) {
             throw CounterLockedError(refused.text(), refused.nativeCode());
@@ -67,8 +68,13 @@ int allocateOnce() {
 }  // namespace
 
 int GetMaxBianMaID() {
+    return allocateCodeBlock(1);
+}
+
+int allocateCodeBlock(int count) {
+    if (count < 1) throw std::invalid_argument("allocateCodeBlock: count must be positive");
     try {
-        return allocateOnce();
+        return allocateOnce(count);
     } catch (const CounterLockedError&) {
         throw;
     } catch (const DbError& e) {
@@ -77,6 +83,6 @@ int GetMaxBianMaID() {
         if (!reopenIfLost(
                 QSqlError(QString(), e.text(), QSqlError::StatementError, e.nativeCode())))
             throw;
-        return allocateOnce();
+        return allocateOnce(count);
     }
 }

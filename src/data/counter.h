@@ -7,3 +7,8 @@
 // DbError.
 inline constexpr int kCounterWaitSeconds = 2;
 int GetMaxBianMaID();
+
+// The same for count codes at once: the first of them is returned, and the
+// counter moves past the last, so a whole import takes one round-trip and
+// another workstation allocating meanwhile gets codes outside the block.
+int allocateCodeBlock(int count);

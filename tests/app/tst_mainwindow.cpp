@@ -203,7 +203,7 @@ void TestMainWindow::menuAsDesigned() {
 
 // The commands whose state the rights decide.
 static const QStringList kRightsControlled = {
-    "m_yingyin",  "ms_man",      "ms_find",    "N33",         "ms_printqd", "ms_printml",
+    "m_yingyin",  "ms_man",      "ms_find",    "ms_import", "N33",         "ms_printqd", "ms_printml",
     "ms_printbq", "ms_printkp",  "ms_printtm", "N8",          "ms_notepad", "m_search",
     "weihu",      "mw_yyleibie", "w_canshu",   "N12",         "w_backup",   "w_zhengli",
     "N3",         "w_yonghu",    "tbtYingYin", "tbtYingYinF", "tbtUser"};
@@ -211,7 +211,7 @@ static const QStringList kRightsControlled = {
 void TestMainWindow::rightsEnableMenus_data() {
     QTest::addColumn<QList<int>>("rights");
     QTest::addColumn<QStringList>("enabled");
-    const QStringList catalogue = {"m_yingyin",  "ms_man",     "ms_find",    "N33",
+    const QStringList catalogue = {"m_yingyin",  "ms_man",     "ms_find",    "ms_import", "N33",
                                    "ms_printqd", "ms_printml", "ms_printbq", "ms_printkp",
                                    "ms_printtm", "N8",         "ms_notepad", "tbtYingYin",
                                    "tbtYingYinF"};

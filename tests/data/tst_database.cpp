@@ -482,6 +482,10 @@ void TestDatabase::counterHandsOutInOrder() {
     QCOMPARE(GetMaxBianMaID(), 1);
     QCOMPARE(GetMaxBianMaID(), 2);
     QCOMPARE(scalar(QStringLiteral("select id_id from lib_bianmaid")).toInt(), 3);
+    // A block: its first code, and the counter past its last.
+    QCOMPARE(allocateCodeBlock(5), 3);
+    QCOMPARE(GetMaxBianMaID(), 8);
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, allocateCodeBlock(0));
 }
 
 void TestDatabase::counterBehindCodesInUse_data() {
@@ -711,7 +715,9 @@ void TestDatabase::counterUnderSeveralProcesses() {
     std::vector<std::unique_ptr<QProcess>> running;
     for (int i = 0; i < processes; ++i) {
         auto p = std::make_unique<QProcess>();
-        p->start(worker, {QString::number(each)});
+        // Half of them take blocks of codes, as an import does.
+        p->start(worker,
+                 {QString::number(each), i % 2 ? QStringLiteral("3") : QStringLiteral("1")});
         running.push_back(std::move(p));
     }
     QList<int> codes;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QDialog>
+#include <optional>
+
+#include "exchange/importjob.h"
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+// 导入资料: a file of items (and perhaps one of their programmes) read,
+// mapped to the catalogue's fields, previewed with every failing cell
+// marked, and then stored in one go. Every choice (encoding, separator,
+// sheet, a column's field, duplicates, new media types) updates the
+// preview at once. Controls are named for the tests.
+class TMediaImport : public QDialog {
+    Q_OBJECT
+public:
+    explicit TMediaImport(QWidget* owner = nullptr);
+
+    // The file to import, as if chosen in the file dialog.
+    void setItemsFile(const QString& path);
+    void setProgrammesFile(const QString& path);
+    const std::optional<ImportSummary>& lastPreview() const { return preview_; }
+
+private:
+    void chooseFile(QLineEdit* edit);
+    // The file or how to read it changed: the mapping is recognised afresh.
+    void fileChanged();
+    void refreshPreview();
+    void showMapping(QTableWidget* table, const SheetTotals& sheet, const QList<FieldName>& names);
+    void showPreview(const ImportSummary& summary);
+    void showUnknownTypes(const QStringList& names);
+    ColumnMapping mappingOf(QTableWidget* table) const;
+    ImportOptions options() const;
+    void runImport();
+    void saveMapping();
+    void applySavedMapping();
+    bool progress(qint64 done, qint64 total);
+    void setWorking(bool working);
+
+    QLineEdit* edFile_;
+    QComboBox* cbEncoding_;
+    QComboBox* cbSeparator_;
+    QComboBox* cbSheet_;
+    QLabel* lbFormat_;
+    QLineEdit* edProgrammes_;
+    QComboBox* cbProgrammeKey_;
+    QTableWidget* tbMapping_;
+    QTableWidget* tbProgrammeMapping_;
+    QComboBox* cbMapping_;
+    QLineEdit* edMappingName_;
+    QTableWidget* tbPreview_;
+    QLabel* lbTotals_;
+    QListWidget* lwNewTypes_;
+    QRadioButton* rbSkip_;
+    QRadioButton* rbAdd_;
+    QProgressBar* pbProgress_;
+    QPushButton* btImport_;
+    QPushButton* btCancel_;
+    QPushButton* btExit_;
+
+    std::optional<ImportSummary> preview_;
+    bool filling_ = false;
+    bool cancelRequested_ = false;
+};

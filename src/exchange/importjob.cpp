@@ -1,0 +1,615 @@
+#include "exchange/importjob.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <memory>
+#include <optional>
+
+#include "core/dberror.h"
+#include "core/gbk.h"
+#include "data/counter.h"
+#include "data/query.h"
+#include "data/transaction.h"
+#include "exchange/csvwriter.h"
+#include "exchange/importerror.h"
+#include "exchange/rowrules.h"
+#include "exchange/xlsxreader.h"
+
+namespace {
+
+using C = ItemColumn;
+using P = ProgrammeColumn;
+
+constexpr int kHighestTypeCode = 99;
+
+// lib_jiezhilx as the import needs it: codes by name and names by code,
+// with the new types the operator agreed to add.
+class MediaTypes {
+public:
+    void load() {
+        Query q;
+        q.setSql(QStringLiteral("select jz_id,jz_type from lib_jiezhilx"));
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const int code = int(q.value(QStringLiteral("jz_id")).toLongLong());
+            const QString name = q.text(QStringLiteral("jz_type"));
+            names_.insert(code, name);
+            if (!codes_.contains(name)) codes_.insert(name, code);
+        }
+    }
+    // A new type takes the code the file gives it if that is free, else the
+    // lowest free code.
+    std::optional<int> plan(const QString& name, std::optional<int> wanted) {
+        if (const auto found = planned_.constFind(name); found != planned_.cend()) return *found;
+        int code =
+            wanted && !names_.contains(*wanted) && *wanted <= kHighestTypeCode ? *wanted : -1;
+        for (int c = 1; code < 0 && c <= kHighestTypeCode; ++c)
+            if (!names_.contains(c)) code = c;
+        if (code < 0) return std::nullopt;
+        names_.insert(code, name);
+        codes_.insert(name, code);
+        planned_.insert(name, code);
+        return code;
+    }
+    bool has(int code) const { return names_.contains(code); }
+    QString name(int code) const { return names_.value(code); }
+    std::optional<int> code(const QString& name) const {
+        const auto found = codes_.constFind(name);
+        return found == codes_.cend() ? std::nullopt : std::optional<int>(*found);
+    }
+    const QHash<QString, int>& planned() const { return planned_; }
+
+private:
+    QHash<int, QString> names_;
+    QHash<QString, int> codes_;
+    QHash<QString, int> planned_;
+};
+
+// The keys of the catalogue's duplicate rule already in the database: the
+// standard number (without case), and for items without one the title.
+struct DuplicateKeys {
+    QSet<QString> bookids;
+    QSet<QString> names;
+
+    void load() {
+        Query q;
+        q.setSql(QStringLiteral("select bm_bookid,bm_name from lib_bianma"));
+        q.open();
+        for (; !q.eof(); q.next()) {
+            const QString bookid = q.text(QStringLiteral("bm_bookid"));
+            if (!bookid.isEmpty()) bookids.insert(bookid.toUpper());
+            names.insert(q.text(QStringLiteral("bm_name")));
+        }
+    }
+    // Whether the item's key is among these, and adds it.
+    bool addAndCheck(const QString& bookid, const QString& name) {
+        if (!bookid.isEmpty()) {
+            const QString key = bookid.toUpper();
+            const bool found = bookids.contains(key);
+            bookids.insert(key);
+            return found;
+        }
+        const bool found = names.contains(name);
+        names.insert(name);
+        return found;
+    }
+    bool contains(const QString& bookid, const QString& name) const {
+        return bookid.isEmpty() ? names.contains(name) : bookids.contains(bookid.toUpper());
+    }
+};
+
+// A price as spreadsheets write it: "¥12.50", "12.5元".
+QString plainPrice(const QString& text) {
+    QString price = text;
+    price.remove(QRegularExpression(QStringLiteral("[¥￥元\\s]")));
+    return price;
+}
+
+std::optional<QDate> catalogueDate(const QString& text) {
+    static const QRegularExpression form(QStringLiteral(
+        "^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
+    const auto match = form.match(text);
+    if (!match.hasMatch()) return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
+                     match.captured(3).toInt());
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
+}
+
+// A stored text: empty, never null (a null would be stored as NULL).
+template <typename Column>
+QString text(const QHash<int, QString>& values, Column column) {
+    const QString value = values.value(int(column));
+    return value.isNull() ? QStringLiteral("") : value;
+}
+
+bool emptyRow(const QStringList& cells) {
+    return std::all_of(cells.cbegin(), cells.cend(),
+                       [](const QString& c) { return c.trimmed().isEmpty(); });
+}
+
+QString fileName(const QString& path) {
+    return QFileInfo(path).fileName();
+}
+
+// The cells of a row, checked against the header's width.
+void checkWidth(const RowReader& reader, const QString& path, QStringList& cells, int width) {
+    while (cells.size() > width && cells.last().trimmed().isEmpty()) cells.removeLast();
+    if (cells.size() > width)
+        throw ImportError(
+            QStringLiteral("文件“%1”第%2行有%3列，比标题行（%4列）多；请检查分隔符和引号")
+                .arg(fileName(path))
+                .arg(reader.rowNumber())
+                .arg(cells.size())
+                .arg(width));
+    if (cells.size() < width && reader.fixedWidth())
+        throw ImportError(
+            QStringLiteral("文件“%1”第%2行只有%3列，比标题行（%4列）少；请检查分隔符和引号")
+                .arg(fileName(path))
+                .arg(reader.rowNumber())
+                .arg(cells.size())
+                .arg(width));
+    while (cells.size() < width) cells << QString();
+}
+
+// The first row that is not empty: the header.
+QStringList readHeader(RowReader& reader, const QString& path) {
+    QStringList header;
+    while (reader.next(header))
+        if (!emptyRow(header)) {
+            while (!header.isEmpty() && header.last().trimmed().isEmpty()) header.removeLast();
+            return header;
+        }
+    throw ImportError(QStringLiteral("文件“%1”中没有内容").arg(fileName(path)));
+}
+
+// The rejected rows of one file: the row as read and the reason, in a
+// file beside it, started at the first rejected row.
+class Rejects {
+public:
+    Rejects(const QString& inputPath, const RowReader& reader, const QStringList& header)
+        : path_(rejectsPathFor(inputPath)),
+          encoding_(reader.encoding()),
+          separator_(reader.separator()),
+          header_(header) {}
+    void add(const QStringList& cells, const QString& reason) {
+        if (!writer_) {
+            writer_ = std::make_unique<CsvWriter>(path_, encoding_, separator_);
+            writer_->writeRow(header_ + QStringList{QStringLiteral("不能导入的原因")});
+        }
+        writer_->writeRow(cells + QStringList{reason});
+    }
+    // Empty when no row was rejected.
+    QString commit() {
+        if (!writer_) return QString();
+        writer_->commit();
+        return path_;
+    }
+
+private:
+    QString path_;
+    QString encoding_;
+    QChar separator_;
+    QStringList header_;
+    std::unique_ptr<CsvWriter> writer_;
+};
+
+QString joinedReasons(const PreviewRow& row) {
+    QStringList reasons;
+    for (const CellFailure& f : row.failures) reasons << f.reason;
+    return reasons.join(QStringLiteral("；"));
+}
+
+// Reasons counted without what follows their colon: the cell's own value.
+void countRejected(SheetTotals& totals, const PreviewRow& row) {
+    ++totals.rejected;
+    for (const CellFailure& f : row.failures)
+        ++totals.rejectedByReason[f.reason.section(QStringLiteral("："), 0, 0)];
+}
+
+// What became of an item a programme refers to.
+struct ItemOutcome {
+    int code = 0;  // 0: rejected, -1: skipped as a duplicate
+    int rowNumber = 0;
+};
+
+}  // namespace
+
+QString rejectsPathFor(const QString& path) {
+    const QFileInfo info(path);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".rejects.csv"));
+}
+
+struct ImportJob::Pass {
+    const ImportOptions& options;
+    bool write;
+    MediaTypes types;
+    DuplicateKeys inDatabase;
+    DuplicateKeys inFile;
+    QHash<QString, ItemOutcome> byKey;
+    ImportSummary summary;
+    QStringList unknownTypes;
+    bool formulasGuarded = false;
+
+    // A cell as the rules see it: trimmed, and without the apostrophe an
+    // export put before a text a spreadsheet would run as a formula.
+    QString cellText(const QString& cell) const {
+        return (formulasGuarded ? unneutralised(cell) : cell).trimmed();
+    }
+
+    // Item checks of one row; stored values by ItemColumn.
+    PreviewRow checkItem(const QStringList& cells, const ColumnMapping& mapping, int rowNumber) {
+        PreviewRow row;
+        row.rowNumber = rowNumber;
+        row.cells = cells;
+        const auto text = [&](C column) {
+            const int at = mapping.columnOf(int(column));
+            return at < 0 ? QString() : cellText(cells.value(at));
+        };
+        const auto fail = [&](C column, const QString& reason) {
+            row.failures << CellFailure{mapping.columnOf(int(column)), reason};
+        };
+        ItemTexts item;
+        item.bookid = typedUpperCase(text(C::Bookid));
+        item.name = text(C::Name);
+        item.bookno = typedUpperCase(text(C::Bookno));
+        item.jiezhi = text(C::Jiezhi);
+        item.author = text(C::Author);
+        item.publish = text(C::Publish);
+        item.pdate = text(C::Pdate);
+        item.number = text(C::Number);
+        item.price = plainPrice(text(C::Price));
+        item.runningTime = text(C::RunningTime);
+        item.subject = text(C::Subject);
+        item.link = text(C::Link);
+        item.summary = text(C::Summary);
+        for (const RuleFailure& f : itemFailures(item)) fail(C(f.column), f.reason);
+        static const QRegularExpression cents(QStringLiteral("\\.\\d{3,}$"));
+        if (cents.match(item.price).hasMatch()) fail(C::Price, QStringLiteral("价格最多两位小数"));
+
+        const std::optional<int> type = typeOf(item.jiezhi, fail);
+        const QString catalogued = text(C::Catalogued);
+        std::optional<QDate> date;
+        if (!catalogued.isEmpty()) {
+            date = catalogueDate(catalogued);
+            if (!date)
+                fail(C::Catalogued,
+                     QStringLiteral("录入时间不是日期（年-月-日）：“%1”").arg(catalogued));
+        }
+        const QString cataloguer = text(C::Cataloguer);
+        QList<RuleFailure> cataloguerFailures;
+        checkWidth(cataloguerFailures, int(C::Cataloguer), itemColumnName(C::Cataloguer).caption,
+                   cataloguer, itemColumnWidth(C::Cataloguer));
+        for (const RuleFailure& f : cataloguerFailures) fail(C::Cataloguer, f.reason);
+
+        const std::pair<C, const QString*> texts[] = {
+            {C::Bookid, &item.bookid},   {C::Name, &item.name},       {C::Bookno, &item.bookno},
+            {C::Author, &item.author},   {C::Publish, &item.publish}, {C::Pdate, &item.pdate},
+            {C::Subject, &item.subject}, {C::Link, &item.link},       {C::Summary, &item.summary}};
+        for (const auto& [column, value] : texts) {
+            row.stored.insert(int(column), *value);
+            int lacking = 0;
+            Gbk::encode(*value, &lacking);
+            if (lacking > 0)
+                row.warnings << QStringLiteral("%1中有%2个字符GBK编码没有（打印为“?”）")
+                                    .arg(itemColumnName(column).caption)
+                                    .arg(lacking);
+        }
+        if (type)
+            row.stored.insert(int(C::Jiezhi),
+                              QString::number(*type) + QLatin1Char(':') + types.name(*type));
+        row.stored.insert(int(C::Number), QString::number(item.number.toLongLong()));
+        row.stored.insert(int(C::Price), QString::number(item.price.toDouble(), 'f', 2));
+        row.stored.insert(int(C::RunningTime), QString::number(item.runningTime.toLongLong()));
+        if (date)
+            row.stored.insert(int(C::Catalogued), date->toString(QStringLiteral("yyyy-MM-dd")));
+        if (!cataloguer.isEmpty()) row.stored.insert(int(C::Cataloguer), cataloguer);
+        if (row.accepted()) {
+            if (inDatabase.contains(item.bookid, item.name))
+                row.duplicate = Duplicate::InDatabase;
+            else if (inFile.contains(item.bookid, item.name))
+                row.duplicate = Duplicate::InFile;
+            inFile.addAndCheck(item.bookid, item.name);
+        }
+        return row;
+    }
+
+    template <typename Fail>
+    std::optional<int> typeOf(const QString& text, Fail fail) {
+        if (text.isEmpty()) {
+            fail(C::Jiezhi, QStringLiteral("媒体类型不能为空"));
+            return std::nullopt;
+        }
+        // "3", "3:录像带" (as the record panel shows it) or "录像带".
+        std::optional<int> code;
+        QString name = text;
+        static const QRegularExpression coded(QStringLiteral("^(\\d{1,9})\\s*(?:[:：]\\s*(.*))?$"));
+        if (const auto m = coded.match(text); m.hasMatch()) {
+            code = m.captured(1).toInt();
+            name = m.captured(2).trimmed();
+            if (types.has(*code) && (name.isEmpty() || types.name(*code) == name)) return code;
+            if (name.isEmpty()) {
+                fail(C::Jiezhi, QStringLiteral("媒体类型代码不存在：“%1”").arg(text));
+                return std::nullopt;
+            }
+        }
+        if (const auto known = types.code(name); known && !types.planned().contains(name))
+            return known;
+        if (options.newTypes.contains(name)) {
+            if (const auto planned = types.plan(name, code)) return planned;
+            fail(C::Jiezhi, QStringLiteral("媒体类型无法添加，代码1到%1都已用完：“%2”")
+                                .arg(kHighestTypeCode)
+                                .arg(name));
+            return std::nullopt;
+        }
+        if (!unknownTypes.contains(name)) unknownTypes << name;
+        fail(C::Jiezhi, QStringLiteral("媒体类型不存在（可作为新类型添加）：“%1”").arg(name));
+        return std::nullopt;
+    }
+
+    PreviewRow checkProgramme(const QStringList& cells, const ColumnMapping& mapping, int rowNumber,
+                              ItemOutcome& owner) {
+        PreviewRow row;
+        row.rowNumber = rowNumber;
+        row.cells = cells;
+        const auto text = [&](P column) {
+            const int at = mapping.columnOf(int(column));
+            return at < 0 ? QString() : cellText(cells.value(at));
+        };
+        const auto fail = [&](P column, const QString& reason) {
+            row.failures << CellFailure{mapping.columnOf(int(column)), reason};
+        };
+        ProgrammeTexts programme{text(P::Order), text(P::Title), text(P::RunningTime),
+                                 text(P::Link), text(P::Summary)};
+        for (const RuleFailure& f : programmeFailures(programme)) fail(P(f.column), f.reason);
+        QString key = text(P::ItemKey);
+        if (options.programmeKeyIsBookid) key = key.toUpper();
+        const auto found = byKey.constFind(key);
+        if (found == byKey.cend())
+            fail(P::ItemKey, QStringLiteral("资料文件中没有这个资料：“%1”").arg(key));
+        else if (found->code == 0)
+            fail(P::ItemKey,
+                 QStringLiteral("所属资料不能导入：资料文件第%1行").arg(found->rowNumber));
+        owner = found == byKey.cend() ? ItemOutcome{} : *found;
+        row.stored.insert(int(P::Order), QString::number(programme.order.toLongLong()));
+        row.stored.insert(int(P::Title), programme.title);
+        row.stored.insert(int(P::RunningTime), QString::number(programme.runningTime.toLongLong()));
+        row.stored.insert(int(P::Link), programme.link);
+        row.stored.insert(int(P::Summary), programme.summary);
+        return row;
+    }
+};
+
+ImportJob::ImportJob(ImportOptions options) : options_(std::move(options)) {}
+
+ReadOptions ImportJob::programmesReadOptions() const {
+    ReadOptions read = options_.programmesRead;
+    // Programmes in the items' workbook: the sheet after the items' sheet,
+    // as an export writes them.
+    if (read.sheet.isEmpty() &&
+        QFileInfo(options_.programmesPath) == QFileInfo(options_.itemsPath) &&
+        QFileInfo(options_.itemsPath)
+                .suffix()
+                .compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
+        const QStringList sheets = XlsxReader::sheetNames(options_.itemsPath);
+        const qsizetype items = std::max<qsizetype>(0, sheets.indexOf(options_.itemsRead.sheet));
+        read.sheet = sheets.value(items + 1);
+        if (read.sheet.isEmpty())
+            throw ImportError(QStringLiteral("工作簿中没有节目工作表（资料工作表之后的一张）"));
+    }
+    return read;
+}
+ImportJob::~ImportJob() = default;
+
+ImportSummary ImportJob::preview(const ImportProgress& progress) {
+    previewSummary_ = pass(false, {}, {}, progress);
+    previewed_ = true;
+    return previewSummary_;
+}
+
+ImportSummary ImportJob::run(const LoginRecord& cataloguer, const QDate& today,
+                             const ImportProgress& progress) {
+    if (!previewed_) preview(progress);
+    return pass(true, cataloguer, today, progress);
+}
+
+ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const QDate& today,
+                              const ImportProgress& progress) {
+    Pass p{options_, write, {}, {}, {}, {}, {}, {}};
+    ImportSummary& s = p.summary;
+
+    auto items = openRowReader(options_.itemsPath, options_.itemsRead);
+    s.items.header = readHeader(*items, options_.itemsPath);
+    s.items.description = items->description();
+    s.items.mapping = options_.itemMapping.isEmpty()
+                          ? ColumnMapping::recognise(s.items.header, itemColumnNames())
+                          : options_.itemMapping;
+    if (s.items.mapping.isEmpty())
+        throw ImportError(
+            QStringLiteral("文件“%1”的标题行中没有能识别的列（如“媒体名称”、“媒体类型”），"
+                           "请在导入界面中为各列选择对应的字段")
+                .arg(fileName(options_.itemsPath)));
+    for (const C required : {C::Name, C::Jiezhi})
+        if (s.items.mapping.columnOf(int(required)) < 0)
+            throw ImportError(
+                QStringLiteral("文件“%1”中没有“%2”列，请为它选择一列")
+                    .arg(fileName(options_.itemsPath), itemColumnName(required).caption));
+
+    std::unique_ptr<RowReader> programmes;
+    if (!options_.programmesPath.isEmpty()) {
+        programmes = openRowReader(options_.programmesPath, programmesReadOptions());
+        s.programmes.header = readHeader(*programmes, options_.programmesPath);
+        s.programmes.description = programmes->description();
+        s.programmes.mapping =
+            options_.programmeMapping.isEmpty()
+                ? ColumnMapping::recognise(s.programmes.header, programmeColumnNames())
+                : options_.programmeMapping;
+        for (const P required : {P::ItemKey, P::Title})
+            if (s.programmes.mapping.columnOf(int(required)) < 0)
+                throw ImportError(QStringLiteral("节目文件“%1”中没有“%2”列，请为它选择一列")
+                                      .arg(fileName(options_.programmesPath),
+                                           programmeColumnName(required).caption));
+        if (s.items.mapping.columnOf(int(options_.programmeKeyIsBookid ? C::Bookid : C::FileKey)) <
+            0)
+            throw ImportError(
+                QStringLiteral("资料文件中没有“%1”列，节目无法对应到资料")
+                    .arg(itemColumnName(options_.programmeKeyIsBookid ? C::Bookid : C::FileKey)
+                             .caption));
+    }
+
+    p.formulasGuarded = items->guardsFormulas();
+    p.types.load();
+    p.inDatabase.load();
+    const qint64 total = items->size() + (programmes ? programmes->size() : 0);
+    const auto report = [&](qint64 done) {
+        if (progress && !progress(done, total)) throw ImportCancelled();
+    };
+
+    // Writing: one block of codes for the rows the preview accepted, then
+    // everything in one transaction.
+    const int wanted = write ? previewSummary_.items.toAdd : 0;
+    const int firstCode = wanted > 0 ? allocateCodeBlock(wanted) : 1;
+    std::optional<Transaction> transaction;
+    Query insertItem, insertProgramme;
+    std::optional<Rejects> itemRejects, programmeRejects;
+    if (write) {
+        transaction.emplace();
+        insertItem.prepare(QStringLiteral(
+            "insert into lib_bianma(bm_code,bm_jiezhi,bm_bookno,bm_bookid,bm_name,bm_author,"
+            "bm_publish,bm_pdate,bm_number,bm_price,bm_long,bm_subject,bm_link,bm_date,bm_user,"
+            "bm_summaary) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+        itemRejects.emplace(options_.itemsPath, *items, s.items.header);
+    }
+    const QString operatorText = cataloguer.code + QLatin1Char(' ') + cataloguer.name;
+    const int width = int(s.items.header.size());
+    const C keyColumn = options_.programmeKeyIsBookid ? C::Bookid : C::FileKey;
+    int written = 0;
+    QStringList cells;
+    while (items->next(cells)) {
+        report(items->position());
+        if (emptyRow(cells)) continue;
+        checkWidth(*items, options_.itemsPath, cells, width);
+        ++s.items.rows;
+        PreviewRow row = p.checkItem(cells, s.items.mapping, items->rowNumber());
+        const QString key = row.stored.value(
+            int(keyColumn), p.cellText(cells.value(s.items.mapping.columnOf(int(keyColumn)))));
+        ItemOutcome outcome{0, row.rowNumber};
+        if (!row.warnings.isEmpty()) ++s.items.withGbkLacking;
+        if (!row.accepted()) {
+            countRejected(s.items, row);
+            if (write) itemRejects->add(cells, joinedReasons(row));
+        } else if (row.duplicate != Duplicate::None) {
+            ++(row.duplicate == Duplicate::InDatabase ? s.duplicatesInDatabase
+                                                      : s.duplicatesInFile);
+            if (!options_.addDuplicates) {
+                ++s.duplicatesSkipped;
+                outcome.code = -1;
+            }
+        }
+        if (row.accepted() && outcome.code == 0) {
+            ++s.items.toAdd;
+            outcome.code = firstCode + written;
+            if (write) {
+                if (written >= wanted)
+                    throw ImportError(QStringLiteral("数据库在预览之后有了变化，请重新导入"));
+                const auto& v = row.stored;
+                const QStringList parts = v.value(int(C::Jiezhi)).split(QLatin1Char(':'));
+                insertItem.bind(0, outcome.code);
+                insertItem.bind(1, parts.first().toInt());
+                insertItem.bind(2, text(v, C::Bookno));
+                insertItem.bind(3, text(v, C::Bookid));
+                insertItem.bind(4, text(v, C::Name));
+                insertItem.bind(5, text(v, C::Author));
+                insertItem.bind(6, text(v, C::Publish));
+                insertItem.bind(7, text(v, C::Pdate));
+                insertItem.bind(8, v.value(int(C::Number)).toLongLong());
+                insertItem.bind(9, v.value(int(C::Price)).toDouble());
+                insertItem.bind(10, v.value(int(C::RunningTime)).toLongLong());
+                insertItem.bind(11, text(v, C::Subject));
+                insertItem.bind(12, text(v, C::Link));
+                insertItem.bind(
+                    13, v.value(int(C::Catalogued), today.toString(QStringLiteral("yyyy-MM-dd"))));
+                insertItem.bind(14, v.value(int(C::Cataloguer), operatorText));
+                insertItem.bind(15, text(v, C::Summary));
+                insertItem.execPrepared();
+            }
+            ++written;
+        }
+        if (!key.isEmpty()) p.byKey.insert(key, outcome);
+        if (s.items.firstRows.size() < options_.previewRows) s.items.firstRows << row;
+    }
+    s.unknownTypes = p.unknownTypes;
+    if (write && items->digest() != itemsDigest_)
+        throw ImportError(QStringLiteral("文件“%1”在预览之后被改变，请重新导入")
+                              .arg(fileName(options_.itemsPath)));
+    if (!write) itemsDigest_ = items->digest();
+
+    if (programmes) {
+        if (write) {
+            insertProgramme.prepare(QStringLiteral(
+                "insert into lib_jiemu(jm_code,jm_order,jm_title,jm_link,jm_long,jm_summaary) "
+                "values(?,?,?,?,?,?)"));
+            programmeRejects.emplace(options_.programmesPath, *programmes, s.programmes.header);
+        }
+        p.formulasGuarded = programmes->guardsFormulas();
+        const int programmeWidth = int(s.programmes.header.size());
+        while (programmes->next(cells)) {
+            report(items->size() + programmes->position());
+            if (emptyRow(cells)) continue;
+            checkWidth(*programmes, options_.programmesPath, cells, programmeWidth);
+            ItemOutcome owner;
+            const PreviewRow row =
+                p.checkProgramme(cells, s.programmes.mapping, programmes->rowNumber(), owner);
+            if (owner.code < 0) continue;  // its item was skipped as a duplicate
+            ++s.programmes.rows;
+            if (!row.accepted()) {
+                countRejected(s.programmes, row);
+                if (write) programmeRejects->add(cells, joinedReasons(row));
+            } else {
+                ++s.programmes.toAdd;
+                if (write) {
+                    const auto& v = row.stored;
+                    insertProgramme.bind(0, owner.code);
+                    insertProgramme.bind(1, v.value(int(P::Order)).toLongLong());
+                    insertProgramme.bind(2, text(v, P::Title));
+                    insertProgramme.bind(3, text(v, P::Link));
+                    insertProgramme.bind(4, v.value(int(P::RunningTime)).toLongLong());
+                    insertProgramme.bind(5, text(v, P::Summary));
+                    insertProgramme.execPrepared();
+                }
+            }
+            if (s.programmes.firstRows.size() < options_.previewRows) s.programmes.firstRows << row;
+        }
+        if (write && programmes->digest() != programmesDigest_)
+            throw ImportError(QStringLiteral("文件“%1”在预览之后被改变，请重新导入")
+                                  .arg(fileName(options_.programmesPath)));
+        if (!write) programmesDigest_ = programmes->digest();
+    }
+
+    if (!write) return s;
+    for (auto planned = p.types.planned().cbegin(); planned != p.types.planned().cend();
+         ++planned) {
+        Query add;
+        add.prepare(QStringLiteral("insert into lib_jiezhilx(jz_id,jz_type) values(?,?)"));
+        add.bind(0, planned.value());
+        add.bind(1, planned.key());
+        add.execPrepared();
+        ++s.typesAdded;
+    }
+    // The rejects files are complete before the rows go in, so a full disk
+    // stops the import with nothing written.
+    const QString itemRejectsPath = itemRejects->commit();
+    const QString programmeRejectsPath = programmeRejects ? programmeRejects->commit() : QString();
+    try {
+        transaction->commit();
+    } catch (const DbError&) {
+        if (!itemRejectsPath.isEmpty()) QFile::remove(itemRejectsPath);
+        if (!programmeRejectsPath.isEmpty()) QFile::remove(programmeRejectsPath);
+        throw;
+    }
+    s.items.rejectsPath = itemRejectsPath;
+    s.programmes.rejectsPath = programmeRejectsPath;
+    s.written = true;
+    return s;
+}

@@ -1,0 +1,296 @@
+// Importing a catalogue file: preview, the item rules, duplicates, the one
+// transaction, the rejects file, and the files that are refused whole.
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "core/dberror.h"
+#include "exchange/importerror.h"
+#include "exchange/importjob.h"
+#include "support/testsupport.h"
+
+class TestImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() { world_ = std::make_unique<TestWorld>(); }
+    void cleanup() { world_.reset(); }
+    void spreadsheetListPreviewThenImport_data() { addBackendRows(); }
+    void spreadsheetListPreviewThenImport();
+    void duplicatesAddedAndNewTypeAccepted();
+    void programmesKeyedByStandardNumber();
+    void filesRefusedWhole_data();
+    void filesRefusedWhole();
+    void cancelOrRefusalLeavesDatabaseAsBefore_data() { addBackendRows(); }
+    void cancelOrRefusalLeavesDatabaseAsBefore();
+    void fileChangedAfterPreview();
+
+private:
+    QString writeGbk(const QString& name, const QString& text) {
+        const QString path = world_->dir() + QLatin1Char('/') + name;
+        QFile file(path);
+        QStringEncoder gbk("GBK");
+        const QByteArray bytes = gbk.encode(text);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("write");
+        return path;
+    }
+    static QString readGbk(const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return QString();
+        QStringDecoder gbk("GB18030");
+        return gbk.decode(file.readAll());
+    }
+    ImportOptions listOptions() {
+        ImportOptions o;
+        o.itemsPath = writeGbk(QStringLiteral("资料清单.csv"), kItems);
+        o.programmesPath = writeGbk(QStringLiteral("节目.csv"), kProgrammes);
+        return o;
+    }
+    static int count(const char* table) {
+        return scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt();
+    }
+    void addExistingItem() {
+        execDirect(
+            QStringLiteral("insert into lib_bianma(bm_code,bm_jiezhi,bm_bookid,bm_name) "
+                           "values(1,1,'7-88888-010-2','已有的资料')"));
+        execDirect(QStringLiteral("update lib_bianmaid set id_id=2"));
+    }
+
+    // A list as a school keeps it in a spreadsheet, saved as a GBK CSV file.
+    static inline const QString kItems = QStringLiteral(
+        "序号,标准编号,媒体名称,索取号,媒体类型,责任者,出版者,出版日期,数量,价格,总片长（分钟）,"
+        "主题词,提要,录入时间,编目人\r\n"
+        "1,7-88888-001-1,红楼梦,j52/"
+        "1,录像带,王扶林,中国电视剧制作中心,1987,2,￥36.00,600,古典文学,"
+        "\"第一集至第六集\r\n共两盘\",2003-05-12,001 张老师\r\n"
+        "2,7-88888-002-x,西游记,J52/2,1:录像带,杨洁,中央电视台,1986.10,1,20元,500,神话,,2003/5/"
+        "13,001 张老师\r\n"
+        "3,7-88888-003-8,三国演义,J52/3,5,,,,1,15.5,,历史,,2003-13-45,001 张老师\r\n"
+        "4,7-88888-001-1,红楼梦（重录）,J52/4,录像带,,,,1,10,,,,,\r\n"
+        "5,7-88888-009-9,水浒传,J52/5,蓝光碟,,,,1,10,,,,,\r\n"
+        "6,,新闻联播精选,J52/6,1,,,,1,0,,,,,\r\n"
+        "7,7-88888-010-2,已有的资料,J52/7,录像带,,,,1,0,,,,,\r\n"
+        ",,,,,,,,,,,,,,\r\n");
+    static inline const QString kProgrammes = QStringLiteral(
+        "序号,显示顺序,节目标题,片长(分钟)\r\n"
+        "1,1,第一集,50\r\n"
+        "1,2,第二集,50\r\n"
+        "3,1,桃园结义,45\r\n"
+        "2,1,大闹天宫,40\r\n"
+        "4,1,重录的一集,50\r\n");
+
+    std::unique_ptr<TestWorld> world_;
+};
+
+void TestImport::spreadsheetListPreviewThenImport() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    addExistingItem();
+    ImportJob job(listOptions());
+
+    const ImportSummary preview = job.preview();
+    QCOMPARE(preview.items.description, QStringLiteral("GBK编码，逗号分隔"));
+    QCOMPARE(preview.items.rows, 7);
+    QCOMPARE(preview.items.toAdd, 3);  // 红楼梦, 西游记, 新闻联播精选
+    QCOMPARE(preview.items.rejected, 2);
+    QCOMPARE(preview.duplicatesInFile, 1);
+    QCOMPARE(preview.duplicatesInDatabase, 1);
+    QCOMPARE(preview.duplicatesSkipped, 2);
+    QCOMPARE(preview.unknownTypes, QStringList{QStringLiteral("蓝光碟")});
+    QCOMPARE(preview.items.firstRows.size(), 7);
+    const PreviewRow& first = preview.items.firstRows[0];
+    QVERIFY(first.accepted());
+    QCOMPARE(first.stored.value(int(ItemColumn::Bookno)), QStringLiteral("J52/1"));
+    QCOMPARE(first.stored.value(int(ItemColumn::Price)), QStringLiteral("36.00"));
+    QCOMPARE(first.stored.value(int(ItemColumn::Jiezhi)), QStringLiteral("1:录像带"));
+    const PreviewRow& wrongDate = preview.items.firstRows[2];
+    QCOMPARE(wrongDate.failures.size(), 1);
+    QCOMPARE(wrongDate.failures[0].column, 13);
+    QVERIFY(wrongDate.failures[0].reason.contains(QStringLiteral("2003-13-45")));
+    QCOMPARE(preview.items.firstRows[3].duplicate, Duplicate::InFile);
+    QCOMPARE(preview.items.firstRows[4].failures[0].column, 4);
+    QCOMPARE(preview.items.firstRows[6].duplicate, Duplicate::InDatabase);
+    // Programmes of 三国演义 are rejected with it; those of the skipped duplicate are skipped.
+    QCOMPARE(preview.programmes.rows, 4);
+    QCOMPARE(preview.programmes.toAdd, 3);
+    QCOMPARE(preview.programmes.rejected, 1);
+    QCOMPARE(count("lib_bianma"), 1);  // a preview writes nothing
+
+    const ImportSummary done =
+        job.run({QStringLiteral("002"), QStringLiteral("李老师")}, QDate(2024, 3, 1));
+    QVERIFY(done.written);
+    QCOMPARE(done.items.toAdd, preview.items.toAdd);
+    QCOMPARE(done.items.rejected, preview.items.rejected);
+    QCOMPARE(count("lib_bianma"), 4);
+    QCOMPARE(count("lib_jiemu"), 3);
+
+    QSqlQuery q(
+        QStringLiteral(
+            "select "
+            "bm_code,bm_jiezhi,bm_bookid,bm_bookno,bm_price,bm_number,bm_long,bm_summaary,bm_user,"
+            "bm_date,bm_pdate from lib_bianma where bm_code>1 order by bm_code"),
+        QSqlDatabase::database(QStringLiteral("LibDB")));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 2);  // codes from the counter, as one block
+    QCOMPARE(q.value(1).toInt(), 1);
+    QCOMPARE(q.value(3).toString().trimmed(), QStringLiteral("J52/1"));
+    QCOMPARE(q.value(4).toDouble(), 36.0);
+    QCOMPARE(q.value(5).toInt(), 2);
+    QCOMPARE(q.value(6).toInt(), 600);
+    QCOMPARE(q.value(7).toString(), QStringLiteral("第一集至第六集\r\n共两盘"));
+    QCOMPARE(q.value(8).toString().trimmed(), QStringLiteral("001 张老师"));
+    QCOMPARE(q.value(9).toDateTime().date(), QDate(2003, 5, 12));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(2).toString().trimmed(), QStringLiteral("7-88888-002-X"));
+    QCOMPARE(q.value(9).toDateTime().date(), QDate(2003, 5, 13));
+    QCOMPARE(q.value(10).toString().trimmed(), QStringLiteral("1986.10"));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toInt(), 4);
+    QCOMPARE(q.value(8).toString().trimmed(),
+             QStringLiteral("002 李老师"));  // unmapped: the operator
+    QCOMPARE(q.value(9).toDateTime().date(), QDate(2024, 3, 1));
+    QVERIFY(!q.next());
+    QCOMPARE(scalar(QStringLiteral("select id_id from lib_bianmaid")).toInt(), 5);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from lib_jiemu where jm_code=2")).toInt(), 2);
+
+    // The rejects file: the bad rows as they were, in GBK, with their reasons.
+    QCOMPARE(done.items.rejectsPath, world_->dir() + QStringLiteral("/资料清单.rejects.csv"));
+    const QStringList rejected =
+        readGbk(done.items.rejectsPath).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QCOMPARE(rejected.size(), 3);
+    QVERIFY(rejected[0].endsWith(QStringLiteral(",编目人,不能导入的原因")));
+    QVERIFY(rejected[1].startsWith(QStringLiteral("3,7-88888-003-8,三国演义,")));
+    QVERIFY(rejected[1].contains(QStringLiteral("不是日期")));
+    QVERIFY(rejected[2].startsWith(QStringLiteral("5,7-88888-009-9,水浒传,")));
+    QVERIFY(rejected[2].contains(QStringLiteral("蓝光碟")));
+    const QString programmeRejects = readGbk(done.programmes.rejectsPath);
+    QVERIFY(programmeRejects.contains(QStringLiteral("桃园结义")));
+    QVERIFY(!programmeRejects.contains(QStringLiteral("第一集")));
+}
+
+void TestImport::duplicatesAddedAndNewTypeAccepted() {
+    world_->openDatabase();
+    addExistingItem();
+    ImportOptions options = listOptions();
+    options.addDuplicates = true;
+    options.newTypes = {QStringLiteral("蓝光碟")};
+    ImportJob job(options);
+    const ImportSummary done = job.run({}, QDate(2024, 3, 1));
+    QCOMPARE(done.items.toAdd, 6);
+    QCOMPARE(done.items.rejected, 1);
+    QCOMPARE(done.typesAdded, 1);
+    QCOMPARE(scalar(QStringLiteral("select jz_type from lib_jiezhilx where jz_id=10"))
+                 .toString()
+                 .trimmed(),
+             QStringLiteral("蓝光碟"));
+    QCOMPARE(
+        scalar(QStringLiteral("select bm_jiezhi from lib_bianma where bm_name='水浒传'")).toInt(),
+        10);
+    QCOMPARE(count("lib_bianma"), 7);
+    QCOMPARE(count("lib_jiemu"), 4);
+}
+
+void TestImport::programmesKeyedByStandardNumber() {
+    world_->openDatabase();
+    ImportOptions o;
+    o.itemsPath = writeGbk(QStringLiteral("items.csv"),
+                           QStringLiteral("标准编号,媒体名称,媒体类型\n7-1,甲,1\n7-2,乙,1\n"));
+    o.programmesPath = writeGbk(QStringLiteral("programmes.csv"),
+                                QStringLiteral("标准编号,节目标题\n7-2,乙的节目\n7-9,没有主人\n"));
+    o.programmeKeyIsBookid = true;
+    const ImportSummary done = ImportJob(o).run({}, QDate(2024, 3, 1));
+    QCOMPARE(done.programmes.toAdd, 1);
+    QCOMPARE(done.programmes.rejected, 1);
+    QCOMPARE(
+        scalar(QStringLiteral("select bm_name from lib_bianma,lib_jiemu where bm_code=jm_code"))
+            .toString()
+            .trimmed(),
+        QStringLiteral("乙"));
+}
+
+void TestImport::filesRefusedWhole_data() {
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("ragged row, more cells")
+        << QStringLiteral("媒体名称,媒体类型\n甲,1\n乙,1,多出来的\n")
+        << QStringLiteral("第3行有3列");
+    QTest::newRow("ragged row, fewer cells")
+        << QStringLiteral("媒体名称,媒体类型,价格\n甲,1,2\n乙,1\n")
+        << QStringLiteral("第3行只有2列");
+    QTest::newRow("header maps no column")
+        << QStringLiteral("A,B\n甲,1\n") << QStringLiteral("没有能识别的列");
+    QTest::newRow("no title column")
+        << QStringLiteral("标准编号,媒体类型\n7-1,1\n") << QStringLiteral("没有“媒体名称”列");
+    QTest::newRow("only empty lines") << QStringLiteral("\n\n,,\n") << QStringLiteral("没有内容");
+}
+
+void TestImport::filesRefusedWhole() {
+    QFETCH(QString, items);
+    QFETCH(QString, message);
+    world_->openDatabase();
+    ImportOptions o;
+    o.itemsPath = writeGbk(QStringLiteral("bad.csv"), items);
+    try {
+        ImportJob(o).run({}, QDate(2024, 3, 1));
+        QFAIL("imported");
+    } catch (const ImportError& e) {
+        QVERIFY2(e.text().contains(message), qPrintable(e.text()));
+    }
+    QCOMPARE(count("lib_bianma"), 0);
+    QCOMPARE(scalar(QStringLiteral("select id_id from lib_bianmaid")).toInt(), 1);
+    QVERIFY(!QFile::exists(rejectsPathFor(o.itemsPath)));
+}
+
+void TestImport::cancelOrRefusalLeavesDatabaseAsBefore() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    addExistingItem();
+    {
+        ImportJob job(listOptions());
+        job.preview();
+        bool writing = false;
+        QVERIFY_THROWS_EXCEPTION(ImportCancelled,
+                                 job.run({}, QDate(2024, 3, 1), [&](qint64 done, qint64) {
+                                     // Cancel once the first rows are in.
+                                     if (writing && done > 0) return false;
+                                     writing = true;
+                                     return true;
+                                 }));
+    }
+    QCOMPARE(count("lib_bianma"), 1);
+    QCOMPARE(count("lib_jiemu"), 0);
+    QVERIFY(!QFile::exists(world_->dir() + QStringLiteral("/资料清单.rejects.csv")));
+
+    RefusingTrigger refuse(backend, QStringLiteral("lib_jiemu"), QStringLiteral("INSERT"));
+    try {
+        ImportJob(listOptions()).run({}, QDate(2024, 3, 1));
+        QFAIL("imported although the database refused");
+    } catch (const DbError& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("refused by trigger")), qPrintable(e.text()));
+    }
+    QCOMPARE(count("lib_bianma"), 1);
+    QCOMPARE(count("lib_jiemu"), 0);
+    QVERIFY(!QFile::exists(world_->dir() + QStringLiteral("/资料清单.rejects.csv")));
+}
+
+void TestImport::fileChangedAfterPreview() {
+    world_->openDatabase();
+    ImportOptions o = listOptions();
+    ImportJob job(o);
+    job.preview();
+    writeGbk(QStringLiteral("资料清单.csv"),
+             QString(kItems).replace(QStringLiteral("红楼梦,"), QStringLiteral("红楼梦续,")));
+    try {
+        job.run({}, QDate(2024, 3, 1));
+        QFAIL("imported a file that changed after its preview");
+    } catch (const ImportError& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("预览之后被改变")), qPrintable(e.text()));
+    }
+    QCOMPARE(count("lib_bianma"), 0);
+}
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"
