@@ -14,8 +14,8 @@
 #include <QTest>
 #include <QUrl>
 #include <QWidget>
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <mutex>
 
 #include "core/clock.h"
