@@ -354,6 +354,18 @@ void TestCommandLine::bookForm() {
         run({"report", "bookform", "--pdf", pdf, "--from", "2002-05-01", "--to", "2002-05-17"}), 0);
     QVERIFY2(out_.startsWith("bookform: 2 entries, 1 page written to "), qPrintable(out_));
     QVERIFY(err_.isEmpty());
+    // A character no font has (here one of a private plane) is drawn as an
+    // empty box, and the line says so.
+    {
+        TLibDM dm;
+        execDirect(QString("update lib_bianma set bm_summaary='㐀%1' where bm_code=1")
+                       .arg(QString::fromUcs4(U"\U0010FFFD")));
+    }
+    QCOMPARE(
+        run({"report", "bookform", "--pdf", pdf, "--from", "2002-05-01", "--to", "2002-05-17"}), 0);
+    QVERIFY2(out_.endsWith(" written to " + QFileInfo(pdf).absoluteFilePath() +
+                           "; 1 characters no font has, printed as empty boxes\n"),
+             qPrintable(out_));
 
     const QString nowhere = world_->dir() + "/no/such/folder/目录.txt";
     QCOMPARE(run({"report", "bookform", "--text", nowhere}), 1);
