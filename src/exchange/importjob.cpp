@@ -16,6 +16,7 @@
 #include "exchange/importerror.h"
 #include "exchange/rowrules.h"
 #include "exchange/xlsxreader.h"
+#include "items/mediarecord.h"
 
 namespace {
 
@@ -99,23 +100,6 @@ struct DuplicateKeys {
         return bookid.isEmpty() ? names.contains(name) : bookids.contains(bookid.toUpper());
     }
 };
-
-// A price as spreadsheets write it: "¥12.50", "12.5元".
-QString plainPrice(const QString& text) {
-    QString price = text;
-    price.remove(QRegularExpression(QStringLiteral("[¥￥元\\s]")));
-    return price;
-}
-
-std::optional<QDate> catalogueDate(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(
-        "^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
-    const auto match = form.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
-                     match.captured(3).toInt());
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
 
 // A stored text: empty, never null (a null would be stored as NULL).
 template <typename Column>
@@ -250,11 +234,11 @@ struct ImportJob::Pass {
         const auto fail = [&](C column, const QString& reason) {
             row.failures << CellFailure{mapping.columnOf(int(column)), reason};
         };
-        ItemTexts item;
-        item.bookid = typedUpperCase(text(C::Bookid));
+        // The record panel keeps these in upper case as they are typed.
+        MediaRecord item;
+        item.bookid = text(C::Bookid).toUpper();
         item.name = text(C::Name);
-        item.bookno = typedUpperCase(text(C::Bookno));
-        item.jiezhi = text(C::Jiezhi);
+        item.bookno = text(C::Bookno).toUpper();
         item.author = text(C::Author);
         item.publish = text(C::Publish);
         item.pdate = text(C::Pdate);
@@ -264,11 +248,16 @@ struct ImportJob::Pass {
         item.subject = text(C::Subject);
         item.link = text(C::Link);
         item.summary = text(C::Summary);
-        for (const RuleFailure& f : itemFailures(item)) fail(C(f.column), f.reason);
-        static const QRegularExpression cents(QStringLiteral("\\.\\d{3,}$"));
-        if (cents.match(item.price).hasMatch()) fail(C::Price, QStringLiteral("价格最多两位小数"));
+        // The file names its type by code or by name; once found it is
+        // the record panel's "code:name".
+        const QString typeText = text(C::Jiezhi);
+        const std::optional<int> type = typeText.isEmpty() ? std::nullopt : typeOf(typeText, fail);
+        if (type) item.jiezhi = QString::number(*type) + QLatin1Char(':') + types.name(*type);
+        for (const FieldFailure& f : checkItemFields(item))
+            if (f.field != ItemField::Type || typeText.isEmpty())
+                fail(itemColumnOf(f.field), f.reason);
+        if (const auto failure = priceFailure(item.price)) fail(C::Price, *failure);
 
-        const std::optional<int> type = typeOf(item.jiezhi, fail);
         const QString catalogued = text(C::Catalogued);
         std::optional<QDate> date;
         if (!catalogued.isEmpty()) {
@@ -278,10 +267,7 @@ struct ImportJob::Pass {
                      QStringLiteral("录入时间不是日期（年-月-日）：“%1”").arg(catalogued));
         }
         const QString cataloguer = text(C::Cataloguer);
-        QList<RuleFailure> cataloguerFailures;
-        checkWidth(cataloguerFailures, int(C::Cataloguer), itemColumnName(C::Cataloguer).caption,
-                   cataloguer, itemColumnWidth(C::Cataloguer));
-        for (const RuleFailure& f : cataloguerFailures) fail(C::Cataloguer, f.reason);
+        if (const auto failure = cataloguerFailure(cataloguer)) fail(C::Cataloguer, *failure);
 
         const std::pair<C, const QString*> texts[] = {
             {C::Bookid, &item.bookid},   {C::Name, &item.name},       {C::Bookno, &item.bookno},
@@ -296,9 +282,7 @@ struct ImportJob::Pass {
                                     .arg(itemColumnName(column).caption)
                                     .arg(lacking);
         }
-        if (type)
-            row.stored.insert(int(C::Jiezhi),
-                              QString::number(*type) + QLatin1Char(':') + types.name(*type));
+        if (type) row.stored.insert(int(C::Jiezhi), item.jiezhi);
         row.stored.insert(int(C::Number), QString::number(item.number.toLongLong()));
         row.stored.insert(int(C::Price), QString::number(item.price.toDouble(), 'f', 2));
         row.stored.insert(int(C::RunningTime), QString::number(item.runningTime.toLongLong()));
@@ -317,10 +301,6 @@ struct ImportJob::Pass {
 
     template <typename Fail>
     std::optional<int> typeOf(const QString& text, Fail fail) {
-        if (text.isEmpty()) {
-            fail(C::Jiezhi, QStringLiteral("媒体类型不能为空"));
-            return std::nullopt;
-        }
         // "3", "3:录像带" (as the record panel shows it) or "录像带".
         std::optional<int> code;
         QString name = text;
@@ -330,7 +310,9 @@ struct ImportJob::Pass {
             name = m.captured(2).trimmed();
             if (types.has(*code) && (name.isEmpty() || types.name(*code) == name)) return code;
             if (name.isEmpty()) {
-                fail(C::Jiezhi, QStringLiteral("媒体类型代码不存在：“%1”").arg(text));
+                MediaRecord coded;
+                coded.jiezhi = QString::number(*code) + QLatin1Char(':');
+                if (const auto unknown = checkItemType(coded)) fail(C::Jiezhi, unknown->reason);
                 return std::nullopt;
             }
         }
@@ -360,9 +342,10 @@ struct ImportJob::Pass {
         const auto fail = [&](P column, const QString& reason) {
             row.failures << CellFailure{mapping.columnOf(int(column)), reason};
         };
-        ProgrammeTexts programme{text(P::Order), text(P::Title), text(P::RunningTime),
-                                 text(P::Link), text(P::Summary)};
-        for (const RuleFailure& f : programmeFailures(programme)) fail(P(f.column), f.reason);
+        const Programmes::Programme programme{text(P::Title), text(P::RunningTime), text(P::Order),
+                                              text(P::Link), text(P::Summary)};
+        for (const Programmes::Failure& f : Programmes::check(programme))
+            fail(programmeColumnOf(f.field), f.reason);
         QString key = text(P::ItemKey);
         if (options.programmeKeyIsBookid) key = key.toUpper();
         const auto found = byKey.constFind(key);
@@ -481,7 +464,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
             "bm_summaary) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         itemRejects.emplace(options_.itemsPath, *items, s.items.header);
     }
-    const QString operatorText = cataloguer.code + QLatin1Char(' ') + cataloguer.name;
+    const QString operatorText = cataloguerText(cataloguer);
     const int width = int(s.items.header.size());
     const C keyColumn = options_.programmeKeyIsBookid ? C::Bookid : C::FileKey;
     int written = 0;

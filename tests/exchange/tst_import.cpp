@@ -20,6 +20,8 @@ private slots:
     void spreadsheetListPreviewThenImport();
     void duplicatesAddedAndNewTypeAccepted();
     void programmesKeyedByStandardNumber();
+    void rowRules_data();
+    void rowRules();
     void filesRefusedWhole_data();
     void filesRefusedWhole();
     void cancelOrRefusalLeavesDatabaseAsBefore_data() { addBackendRows(); }
@@ -197,8 +199,10 @@ void TestImport::programmesKeyedByStandardNumber() {
     ImportOptions o;
     o.itemsPath = writeGbk(QStringLiteral("items.csv"),
                            QStringLiteral("标准编号,媒体名称,媒体类型\n7-1,甲,1\n7-2,乙,1\n"));
-    o.programmesPath = writeGbk(QStringLiteral("programmes.csv"),
-                                QStringLiteral("标准编号,节目标题\n7-2,乙的节目\n7-9,没有主人\n"));
+    o.programmesPath =
+        writeGbk(QStringLiteral("programmes.csv"),
+                 QStringLiteral("标准编号,节目标题,节目链接网址\n7-2,乙的节目,http://") +
+                     QString(100, QLatin1Char('a')) + QStringLiteral("\n7-9,没有主人,\n"));
     o.programmeKeyIsBookid = true;
     const ImportSummary done = ImportJob(o).run({}, QDate(2024, 3, 1));
     QCOMPARE(done.programmes.toAdd, 1);
@@ -208,6 +212,45 @@ void TestImport::programmesKeyedByStandardNumber() {
             .toString()
             .trimmed(),
         QStringLiteral("乙"));
+}
+
+// The record panel's rules, and what an import accepts beyond them.
+void TestImport::rowRules_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("reason");  // empty: accepted
+    const QString title41 = QString(41, QChar(0x6587));
+    QTest::newRow("price with currency") << QStringLiteral("甲,1,￥12.50,2,") << QString();
+    QTest::newRow("price beyond fen")
+        << QStringLiteral("甲,1,12.505元,2,") << QStringLiteral("价格最多两位小数");
+    QTest::newRow("count not whole")
+        << QStringLiteral("甲,1,1,2.5,") << QStringLiteral("数量必须是整数！");
+    QTest::newRow("title too wide in GBK")
+        << title41 + QStringLiteral(",1,1,1,")
+        << QStringLiteral("媒体名称不能超过80个字节（一个汉字占两个字节）。");
+    QTest::newRow("no type") << QStringLiteral("甲,,1,1,") << QStringLiteral("请选择媒体类型");
+    QTest::newRow("unknown type code")
+        << QStringLiteral("甲,77,1,1,") << QStringLiteral("媒体类型[77:]不存在");
+    QTest::newRow("migrated cataloguer too wide")
+        << QStringLiteral("甲,1,1,1,") + QString(16, QChar(0x5f20))
+        << QStringLiteral("编目人不能超过30个字节");
+}
+
+void TestImport::rowRules() {
+    QFETCH(QString, row);
+    QFETCH(QString, reason);
+    world_->openDatabase();
+    ImportOptions o;
+    o.itemsPath = writeGbk(QStringLiteral("rules.csv"),
+                           QStringLiteral("媒体名称,媒体类型,价格,数量,编目人\n") + row + '\n');
+    const ImportSummary preview = ImportJob(o).preview();
+    QCOMPARE(preview.items.rows, 1);
+    const QList<CellFailure>& failures = preview.items.firstRows.value(0).failures;
+    if (reason.isEmpty()) {
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.value(0).reason));
+        return;
+    }
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures[0].reason.contains(reason), qPrintable(failures[0].reason));
 }
 
 void TestImport::filesRefusedWhole_data() {
