@@ -581,12 +581,14 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
         ++s.typesAdded;
     }
     // The rejects files are complete before the rows go in, so a full disk
-    // stops the import with nothing written.
-    const QString itemRejectsPath = itemRejects->commit();
-    const QString programmeRejectsPath = programmeRejects ? programmeRejects->commit() : QString();
+    // stops the import with nothing written. If anything after fails, the
+    // rejects files already in place go again: that import did not happen.
+    QString itemRejectsPath, programmeRejectsPath;
     try {
+        itemRejectsPath = itemRejects->commit();
+        if (programmeRejects) programmeRejectsPath = programmeRejects->commit();
         transaction->commit();
-    } catch (const DbError&) {
+    } catch (...) {
         if (!itemRejectsPath.isEmpty()) QFile::remove(itemRejectsPath);
         if (!programmeRejectsPath.isEmpty()) QFile::remove(programmeRejectsPath);
         throw;
