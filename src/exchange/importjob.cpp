@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <memory>
 #include <optional>
 
@@ -14,6 +13,7 @@
 #include "data/transaction.h"
 #include "exchange/csvwriter.h"
 #include "exchange/importerror.h"
+#include "exchange/importkeys.h"
 #include "exchange/rowrules.h"
 #include "exchange/xlsxreader.h"
 #include "items/mediarecord.h"
@@ -66,39 +66,6 @@ private:
     QHash<int, QString> names_;
     QHash<QString, int> codes_;
     QHash<QString, int> planned_;
-};
-
-// The keys of the catalogue's duplicate rule already in the database: the
-// standard number (without case), and for items without one the title.
-struct DuplicateKeys {
-    QSet<QString> bookids;
-    QSet<QString> names;
-
-    void load() {
-        Query q;
-        q.setSql(QStringLiteral("select bm_bookid,bm_name from lib_bianma"));
-        q.open();
-        for (; !q.eof(); q.next()) {
-            const QString bookid = q.text(QStringLiteral("bm_bookid"));
-            if (!bookid.isEmpty()) bookids.insert(bookid.toUpper());
-            names.insert(q.text(QStringLiteral("bm_name")));
-        }
-    }
-    // Whether the item's key is among these, and adds it.
-    bool addAndCheck(const QString& bookid, const QString& name) {
-        if (!bookid.isEmpty()) {
-            const QString key = bookid.toUpper();
-            const bool found = bookids.contains(key);
-            bookids.insert(key);
-            return found;
-        }
-        const bool found = names.contains(name);
-        names.insert(name);
-        return found;
-    }
-    bool contains(const QString& bookid, const QString& name) const {
-        return bookid.isEmpty() ? names.contains(name) : bookids.contains(bookid.toUpper());
-    }
 };
 
 // A stored text: empty, never null (a null would be stored as NULL).
@@ -192,12 +159,6 @@ void countRejected(SheetTotals& totals, const PreviewRow& row) {
         ++totals.rejectedByReason[f.reason.section(QStringLiteral("："), 0, 0)];
 }
 
-// What became of an item a programme refers to.
-struct ItemOutcome {
-    int code = 0;  // 0: rejected, -1: skipped as a duplicate
-    int rowNumber = 0;
-};
-
 }  // namespace
 
 QString rejectsPathFor(const QString& path) {
@@ -209,9 +170,7 @@ struct ImportJob::Pass {
     const ImportOptions& options;
     bool write;
     MediaTypes types;
-    DuplicateKeys inDatabase;
-    DuplicateKeys inFile;
-    QHash<QString, ItemOutcome> byKey;
+    ImportKeys& keys;
     ImportSummary summary;
     QStringList unknownTypes;
     bool formulasGuarded = false;
@@ -289,13 +248,16 @@ struct ImportJob::Pass {
         if (date)
             row.stored.insert(int(C::Catalogued), date->toString(QStringLiteral("yyyy-MM-dd")));
         if (!cataloguer.isEmpty()) row.stored.insert(int(C::Cataloguer), cataloguer);
-        if (row.accepted()) {
-            if (inDatabase.contains(item.bookid, item.name))
-                row.duplicate = Duplicate::InDatabase;
-            else if (inFile.contains(item.bookid, item.name))
-                row.duplicate = Duplicate::InFile;
-            inFile.addAndCheck(item.bookid, item.name);
-        }
+        if (row.accepted()) switch (keys.addItem(item.bookid, item.name)) {
+                case ImportKeys::Seen::InDatabase:
+                    row.duplicate = Duplicate::InDatabase;
+                    break;
+                case ImportKeys::Seen::InFile:
+                    row.duplicate = Duplicate::InFile;
+                    break;
+                case ImportKeys::Seen::No:
+                    break;
+            }
         return row;
     }
 
@@ -331,7 +293,7 @@ struct ImportJob::Pass {
     }
 
     PreviewRow checkProgramme(const QStringList& cells, const ColumnMapping& mapping, int rowNumber,
-                              ItemOutcome& owner) {
+                              ImportKeys::Link& owner) {
         PreviewRow row;
         row.rowNumber = rowNumber;
         row.cells = cells;
@@ -348,13 +310,13 @@ struct ImportJob::Pass {
             fail(programmeColumnOf(f.field), f.reason);
         QString key = text(P::ItemKey);
         if (options.programmeKeyIsBookid) key = key.toUpper();
-        const auto found = byKey.constFind(key);
-        if (found == byKey.cend())
+        const auto found = keys.linked(key);
+        if (!found)
             fail(P::ItemKey, QStringLiteral("资料文件中没有这个资料：“%1”").arg(key));
         else if (found->code == 0)
             fail(P::ItemKey,
                  QStringLiteral("所属资料不能导入：资料文件第%1行").arg(found->rowNumber));
-        owner = found == byKey.cend() ? ItemOutcome{} : *found;
+        owner = found.value_or(ImportKeys::Link{});
         row.stored.insert(int(P::Order), QString::number(programme.order.toLongLong()));
         row.stored.insert(int(P::Title), programme.title);
         row.stored.insert(int(P::RunningTime), QString::number(programme.runningTime.toLongLong()));
@@ -399,7 +361,8 @@ ImportSummary ImportJob::run(const LoginRecord& cataloguer, const QDate& today,
 
 ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const QDate& today,
                               const ImportProgress& progress) {
-    Pass p{options_, write, {}, {}, {}, {}, {}, {}};
+    ImportKeys keys;
+    Pass p{options_, write, {}, keys, {}, {}, {}};
     ImportSummary& s = p.summary;
 
     auto items = openRowReader(options_.itemsPath, options_.itemsRead);
@@ -443,7 +406,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
 
     p.formulasGuarded = items->guardsFormulas();
     p.types.load();
-    p.inDatabase.load();
+    keys.loadCatalogue();
     const qint64 total = items->size() + (programmes ? programmes->size() : 0);
     const auto report = [&](qint64 done) {
         if (progress && !progress(done, total)) throw ImportCancelled();
@@ -477,7 +440,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
         PreviewRow row = p.checkItem(cells, s.items.mapping, items->rowNumber());
         const QString key = row.stored.value(
             int(keyColumn), p.cellText(cells.value(s.items.mapping.columnOf(int(keyColumn)))));
-        ItemOutcome outcome{0, row.rowNumber};
+        ImportKeys::Link outcome{0, row.rowNumber};
         if (!row.warnings.isEmpty()) ++s.items.withGbkLacking;
         if (!row.accepted()) {
             countRejected(s.items, row);
@@ -519,7 +482,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
             }
             ++written;
         }
-        if (!key.isEmpty()) p.byKey.insert(key, outcome);
+        if (programmes && !key.isEmpty()) keys.link(key, outcome);
         if (s.items.firstRows.size() < options_.previewRows) s.items.firstRows << row;
     }
     s.unknownTypes = p.unknownTypes;
@@ -541,7 +504,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
             report(items->size() + programmes->position());
             if (emptyRow(cells)) continue;
             checkWidth(*programmes, options_.programmesPath, cells, programmeWidth);
-            ItemOutcome owner;
+            ImportKeys::Link owner;
             const PreviewRow row =
                 p.checkProgramme(cells, s.programmes.mapping, programmes->rowNumber(), owner);
             if (owner.code < 0) continue;  // its item was skipped as a duplicate
