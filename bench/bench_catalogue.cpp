@@ -5,7 +5,12 @@
 // statements through the same index by the database's own tool (sqlite3 or
 // psql), its start included.
 //
+// CPU times: this process's for the program's steps, the tool's for its
+// lines (the machine may be shared).
+//
 //   bench_catalogue FILE | postgresql://user:password@host:port/db [--shots FOLDER]
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,21 +38,36 @@ namespace {
 
 constexpr int kRuns = 5;
 
-// Runs the statements with the database's own tool, as one script.
+// Runs the statements with the database's own tool, as one script; the CPU
+// time is the tool's.
 Timing byTool(const QString& source, const QString& script) {
     const bool server = source.startsWith(QLatin1String("postgresql://"));
-    return median(
-        kRuns, [] {},
-        [&] {
-            QProcess tool;
-            tool.setStandardOutputFile(QProcess::nullDevice());
-            if (server)
-                tool.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"),
-                                                    source, QStringLiteral("-c"), script});
-            else
-                tool.start(QStringLiteral("sqlite3"), {source, script});
-            tool.waitForFinished(-1);
-        });
+    QList<double> walls;
+    QList<double> cpus;
+    const auto childCpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    for (int i = 0; i < kRuns; ++i) {
+        const double cpuBefore = childCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        QProcess tool;
+        tool.setStandardOutputFile(QProcess::nullDevice());
+        if (server)
+            tool.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), source,
+                                                QStringLiteral("-c"), script});
+        else
+            tool.start(QStringLiteral("sqlite3"), {source, script});
+        tool.waitForFinished(-1);
+        walls << timer.nsecsElapsed() / 1e6;
+        cpus << childCpuMs() - cpuBefore;
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls.at(kRuns / 2), cpus.at(kRuns / 2)};
 }
 
 void runAll(const QString& source) {

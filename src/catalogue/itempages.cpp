@@ -85,7 +85,12 @@ SqlText itemPageSql(const QString& filter, const PageQuery& page, const Dialect&
 QVariantList boundPageValues(const PageQuery& page) {
     if (!page.from) return {};
     if (page.untitled) return {page.from->code};
-    return {page.from->sortKey, page.from->sortKey, page.from->code};
+    QVariant key = page.from->sortKey;
+    // The empty key (an empty title's) is a value: bound as null it would
+    // compare with nothing.
+    if (key.typeId() == QMetaType::QByteArray && key.toByteArray().isNull())
+        key = QByteArray("");
+    return {key, key, page.from->code};
 }
 
 QVector<ListRow> readListPage(const QString& filter, ListDirection direction,
