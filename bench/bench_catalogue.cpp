@@ -82,7 +82,13 @@ void runAll(const QString& source) {
     const QString untitled =
         columns + QStringLiteral("where bm_name is null order by bm_code limit 256;");
     const auto search = [&](const QString& text) {
-        return columns + QStringLiteral("where bm_name ") +
+        const QString indexed = server || text.size() < 3
+                                    ? QString()
+                                    : QStringLiteral(
+                                          "bm_code in (select rowid from lib_bianma_text where "
+                                          "lib_bianma_text match 'bm_name : \"%1\"') and ")
+                                          .arg(text);
+        return columns + QStringLiteral("where ") + indexed + QStringLiteral("bm_name ") +
                (server ? QStringLiteral("ilike") : QStringLiteral("like")) + QStringLiteral(" '%") +
                text + QStringLiteral("%' and bm_name is not null order by ") + key +
                QStringLiteral(", bm_code limit 256;");
@@ -139,7 +145,6 @@ void runAll(const QString& source) {
                },
                [&] { click(*screen, "btOk"); }),
            kTarget);
-    floor(QStringLiteral("save and last rows"), save + last);
     report(QStringLiteral("save in modify mode, item on the first row"),
            median(
                kRuns,
@@ -154,6 +159,8 @@ void runAll(const QString& source) {
                kRuns, [&] { click(*screen, "btAll"); }, [&] { click(*screen, "btLast"); }),
            kTarget);
     floor(QStringLiteral("last rows"), last);
+    // Last: the screen's saves would meet the tool's writes.
+    floor(QStringLiteral("save and last rows"), save + last);
 }
 
 }  // namespace

@@ -10,7 +10,8 @@
 -- an untitled item has: it is listed with the untitled ones, and the program
 -- gives it its key, and its place, when it next reads the list. A title
 -- changed by another tool loses its key here for the same reason.
-CREATE INDEX IX_lib_bianma_namekey ON lib_bianma (bm_namekey, bm_code);
+-- The list reads code and title from the index alone.
+CREATE INDEX IX_lib_bianma_namekey ON lib_bianma (bm_namekey, bm_code, bm_name);
 CREATE INDEX IX_lib_bianma_unplaced ON lib_bianma (bm_code) WHERE bm_namekey = x'' AND bm_name <> '';
 CREATE TRIGGER TR_lib_bianma_name_changed AFTER UPDATE OF bm_name ON lib_bianma WHEN new.bm_namekey = old.bm_namekey AND new.bm_name IS NOT old.bm_name BEGIN UPDATE lib_bianma SET bm_namekey = x'' WHERE bm_code = new.bm_code; END;
 -- "Contains" searches: trigram indexes (SQLite's FTS5, which the sqlite3
