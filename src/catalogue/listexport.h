@@ -7,8 +7,8 @@ class QWidget;
 
 // 导出资料 on a list of items: the list's context menu and Ctrl+E write the
 // listed items (those of the condition the list shows) and their
-// programmes to a CSV file (UTF-8, which spreadsheet programs read) or an
-// XLSX workbook, chosen in the save dialog.
+// programmes to a CSV file (UTF-8, which spreadsheet programs read), an
+// XLSX workbook or a file of MARC records, chosen in the save dialog.
 void addListExport(QWidget* list, std::function<QString()> listCondition);
 
 // The export itself, for the action and the tests: the file's extension
