@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,8 @@
 enum class MarcFlavour { Marc21, Cnmarc };
 // How records are written: ISO 2709 (in UTF-8) or MARCXML.
 enum class MarcSyntax { Iso2709, MarcXml };
+Q_DECLARE_METATYPE(MarcFlavour)
+Q_DECLARE_METATYPE(MarcSyntax)
 
 struct MarcSubfield {
     char code = 'a';

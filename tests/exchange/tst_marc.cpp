@@ -15,9 +15,6 @@
 #include "exchange/marcmapping.h"
 #include "support/testsupport.h"
 
-Q_DECLARE_METATYPE(MarcFlavour)
-Q_DECLARE_METATYPE(MarcSyntax)
-
 class TestMarc : public QObject {
     Q_OBJECT
 
