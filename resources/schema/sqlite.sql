@@ -35,6 +35,7 @@ CREATE TABLE lib_jiemu (
 CREATE TABLE lib_jiezhilx (
     jz_id INTEGER NOT NULL,
     jz_type VARCHAR(20),
+    jz_marc VARCHAR(1),
     CONSTRAINT PK_lib_jiezhilx PRIMARY KEY (jz_id),
     CONSTRAINT CK_lib_jiezhilx CHECK (jz_id >= 0 AND jz_id <= 99)
 );

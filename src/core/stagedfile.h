@@ -43,7 +43,7 @@ public:
     // For a writer that needs a file name (a database engine, a client
     // program): it writes the work file itself, then commit() follows.
     const QString& workPath() const { return workPath_; }
-    // For a writer that takes a device (QPdfWriter); its errors surface at commit().
+    // For a writer that takes a device (the PDF writer); its errors surface at commit().
     QIODevice& device();
 
     // Throws FileError.

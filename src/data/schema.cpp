@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 
 #include "core/dberror.h"
+#include "data/mediarecordtype.h"
 
 namespace {
 
@@ -82,6 +83,10 @@ void addTrigramIndexes(QSqlDatabase& db) {
 
 }  // namespace
 
+namespace {
+void installSchemaOnce(QSqlDatabase& db, Dialect::Kind kind);
+}
+
 void installSchema(QSqlDatabase& db, Dialect::Kind kind) {
     for (const QString& statement : schemaStatements(kind)) run(db, statement);
     if (kind == Dialect::Kind::Sqlite)
@@ -89,6 +94,13 @@ void installSchema(QSqlDatabase& db, Dialect::Kind kind) {
 }
 
 void ensureSchema(QSqlDatabase& db, Dialect::Kind kind) {
+    installSchemaOnce(db, kind);
+    MediaRecordType::ensureColumn(db, kind);
+}
+
+namespace {
+
+void installSchemaOnce(QSqlDatabase& db, Dialect::Kind kind) {
     if (hasSchema(db, kind)) return;
     // Workstations starting on an empty database at the same moment: the
     // first installs, the others wait for it and then find the tables.
@@ -115,3 +127,5 @@ void ensureSchema(QSqlDatabase& db, Dialect::Kind kind) {
         throw;
     }
 }
+
+}  // namespace
