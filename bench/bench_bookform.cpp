@@ -3,6 +3,8 @@
 // running the same selection and the same programme statement per item, and
 // the printed report written to PDF.
 
+#include <sys/resource.h>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -89,16 +91,38 @@ int main(int argc, char** argv) {
 
     const QString script = work.path() + QStringLiteral("/bookform.sql");
     writeScript(script);
-    const Timing cli = median(
-        kRuns, [] {},
-        [&] {
-            QProcess sqlite;
-            sqlite.setStandardInputFile(script);
-            sqlite.setStandardOutputFile(QProcess::nullDevice());
-            sqlite.start(QStringLiteral("sqlite3"), {file});
-            sqlite.waitForFinished(-1);
-        });
-    report(QStringLiteral("sqlite3 tool runs the selection and the programme statements"), cli);
+    // The tool's output converted to GBK as the text file is, through iconv;
+    // the CPU time is the two tools' own.
+    QList<double> walls;
+    QList<double> cpus;
+    const auto childCpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    for (int i = 0; i < kRuns; ++i) {
+        const double cpuBefore = childCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        QProcess sqlite;
+        QProcess iconv;
+        sqlite.setStandardInputFile(script);
+        sqlite.setStandardOutputProcess(&iconv);
+        iconv.setStandardOutputFile(QProcess::nullDevice());
+        sqlite.start(QStringLiteral("sqlite3"), {file});
+        iconv.start(QStringLiteral("iconv"),
+                    {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                     QStringLiteral("GBK//TRANSLIT")});
+        sqlite.waitForFinished(-1);
+        iconv.waitForFinished(-1);
+        walls << timer.nsecsElapsed() / 1e6;
+        cpus << childCpuMs() - cpuBefore;
+    }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    const Timing cli{walls.at(kRuns / 2), cpus.at(kRuns / 2)};
+    report(QStringLiteral("sqlite3 runs the selection and programme statements | iconv"), cli);
 
     const QString text = work.path() + QStringLiteral("/bookform.txt");
     ReportWritten written;
@@ -108,7 +132,7 @@ int main(int argc, char** argv) {
     report(QStringLiteral("text file (%1 entries, %2 KB)")
                .arg(written.details)
                .arg(QFile(text).size() / 1024),
-           writing, 2 * cli.wall);
+           writing, cli.wall);
 
     const QString pdf = work.path() + QStringLiteral("/bookform.pdf");
     ReportWritten printed;

@@ -88,8 +88,7 @@ QVariantList boundPageValues(const PageQuery& page) {
     QVariant key = page.from->sortKey;
     // The empty key (an empty title's) is a value: bound as null it would
     // compare with nothing.
-    if (key.typeId() == QMetaType::QByteArray && key.toByteArray().isNull())
-        key = QByteArray("");
+    if (key.typeId() == QMetaType::QByteArray && key.toByteArray().isNull()) key = QByteArray("");
     return {key, key, page.from->code};
 }
 

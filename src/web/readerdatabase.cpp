@@ -112,6 +112,9 @@ QSqlDatabase ReaderDatabase::open(const QString& connectionName) const {
     }
     if (kind_ == Dialect::Kind::Sqlite) {
         registerPinyinCollation(db);
+        // A search reads rows all over the file; mapped, they cost no read
+        // calls and no copy into each connection's own small page cache.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
     } else {
         prepareServerSession(db, kind_, login_.lockWaitSeconds);
     }
