@@ -2,16 +2,15 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileInfo>
 #include <QWidget>
 
+#include "catalogue/mediaexport.h"
 #include "core/dberror.h"
 #include "core/guard.h"
 #include "core/messages.h"
 #include "core/modal.h"
 #include "exchange/exporter.h"
 #include "exchange/importerror.h"
-#include "exchange/textencoding.h"
 
 void addListExport(QWidget* list, std::function<QString()> listCondition) {
     auto* action = new QAction(QString::fromUtf8(kExportCommand), list);
@@ -25,21 +24,11 @@ void addListExport(QWidget* list, std::function<QString()> listCondition) {
 }
 
 void exportListedItems(QWidget* owner, const QString& listCondition) {
-    const QString caption = QStringLiteral("导出资料");
-    QString path =
-        FileDialogs::saveFileName(owner, caption, QStringLiteral("影音资料.csv"),
-                                  QStringLiteral("CSV 文件 (*.csv);;Excel 工作簿 (*.xlsx)"))
-            .trimmed();
-    if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".csv");
+    TMediaExport dialog(owner);
+    if (Modal::show(dialog) != QDialog::Accepted) return;
+    const QString caption = dialog.windowTitle();
     guard([&] {
-        ExportOptions options;
-        options.path = path;
-        options.format =
-            QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0
-                ? ExportOptions::Format::Xlsx
-                : ExportOptions::Format::Csv;
-        options.encoding = TextEncoding::kUtf8;
+        ExportOptions options = dialog.options();
         if (!listCondition.trimmed().isEmpty())
             options.conditionLines << QStringLiteral("where (") + listCondition + QLatin1Char(')');
         try {
@@ -50,7 +39,10 @@ void exportListedItems(QWidget* owner, const QString& listCondition) {
                                .arg(QDir::toNativeSeparators(r.itemsPath));
             if (r.programmesPath != r.itemsPath)
                 text += QStringLiteral("和“%1”").arg(QDir::toNativeSeparators(r.programmesPath));
-            Messages::info(caption, text + QStringLiteral("。"));
+            text += QStringLiteral("。");
+            if (r.replaced > 0)
+                text += QStringLiteral("有%1个字符GBK编码没有，写成了“?”。").arg(r.replaced);
+            Messages::info(caption, text);
         } catch (const ImportError& e) {
             Messages::error(caption, e.text());
         }
