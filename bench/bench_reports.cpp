@@ -1,14 +1,15 @@
 // bench_reports FILE: the inventory list of 10 000 and of all items of an
 // embedded catalogue written to PDF, and the print preview's first page,
-// with the peak memory after each (it should not grow with the pages); then
-// the same lists drawn by a short ReportLab script from the same file, side
-// by side (processor time, since the machine may be shared).
+// with the peak memory after each (it should not grow with the pages) and the
+// file's size; then the same lists drawn by a short ReportLab script from the
+// same file, side by side (processor time, since the machine may be shared).
 
 #include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -34,8 +35,9 @@ double writeInventory(const char* label, const QString& condition, const QString
     const ReportWritten written =
         ReportOutput::writePdf(TMediaQD::create({}, condition, QStringLiteral("澜驿中学")), path);
     const double used = cpuSeconds() - cpu;
-    std::printf("%-28s %6d items %5d pages %8.2f s (cpu %.2f s)  peak %ld kB\n", label,
-                written.details, written.pages, timer.elapsed() / 1000.0, used, peakKilobytes());
+    std::printf("%-28s %6d items %5d pages %8.2f s (cpu %.2f s)  peak %ld kB  file %lld kB\n",
+                label, written.details, written.pages, timer.elapsed() / 1000.0, used,
+                peakKilobytes(), QFileInfo(path).size() / 1024);
     return used;
 }
 
@@ -61,8 +63,10 @@ double reportLab(const char* label, const QString& database, const QString& cond
     const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
     const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) +
                        seconds(after.ru_stime) - seconds(before.ru_stime);
-    std::printf("%-28s %8.2f s (cpu %.2f s)  peak %ld kB   ours / ReportLab (cpu): %.2f\n", label,
-                timer.elapsed() / 1000.0, cpu, after.ru_maxrss, ours / cpu);
+    std::printf(
+        "%-28s %8.2f s (cpu %.2f s)  peak %ld kB  file %lld kB   ours / ReportLab (cpu): %.2f\n",
+        label, timer.elapsed() / 1000.0, cpu, after.ru_maxrss, QFileInfo(path).size() / 1024,
+        ours / cpu);
     return cpu;
 }
 

@@ -13,10 +13,6 @@
 
 namespace {
 
-QByteArray reference(int object) {
-    return QByteArray::number(object) + " 0 R";
-}
-
 QByteArray hex4(unsigned value) {
     char digits[8];
     std::snprintf(digits, sizeof digits, "%04X", value);
@@ -192,7 +188,7 @@ QByteArray PdfFontFace::cidFont(const QByteArray& name, int descriptor) const {
         cff_ ? "<</Type/Font/Subtype/CIDFontType0" : "<</Type/Font/Subtype/CIDFontType2";
     font += "/BaseFont/" + name +
             "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor " +
-            reference(descriptor) + "/W[0[" + widths.trimmed() + "]]";
+            PdfObjects::reference(descriptor) + "/W[0[" + widths.trimmed() + "]]";
     if (!cff_) font += "/CIDToGIDMap/Identity";
     return font + ">>";
 }
@@ -228,7 +224,7 @@ QByteArray PdfFontFace::descriptor(const QByteArray& name, int file) const {
     entries += "/CapHeight ";
     PdfObjects::appendNumber(entries, capHeight * scale_);
     entries += cff_ ? "/StemV 80/FontFile3 " : "/StemV 80/FontFile2 ";
-    return entries + reference(file) + ">>";
+    return entries + PdfObjects::reference(file) + ">>";
 }
 
 void PdfFontFace::write(PdfObjects& pdf, int object) const {
@@ -242,8 +238,9 @@ void PdfFontFace::write(PdfObjects& pdf, int object) const {
     for (int n = object, i = 0; i < 6; ++i, n /= 26) tag += char('A' + n % 26);
     const QByteArray name = tag + '+' + postScriptName();
     pdf.write(object, "<</Type/Font/Subtype/Type0/BaseFont/" + name + "/Encoding " +
-                          reference(codes) + "/DescendantFonts[" + reference(cid) + "]/ToUnicode " +
-                          reference(map) + ">>");
+                          PdfObjects::reference(codes) + "/DescendantFonts[" +
+                          PdfObjects::reference(cid) + "]/ToUnicode " + PdfObjects::reference(map) +
+                          ">>");
     pdf.write(cid, cidFont(name, descriptorObject));
     pdf.write(descriptorObject, descriptor(name, file));
     const QByteArray program = subset();

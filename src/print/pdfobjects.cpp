@@ -61,6 +61,10 @@ void PdfObjects::finish(int catalog, int info) {
     put(bytes);
 }
 
+QByteArray PdfObjects::reference(int object) {
+    return QByteArray::number(object) + " 0 R";
+}
+
 void PdfObjects::appendNumber(QByteArray& to, double value) {
     long long hundredths = std::llround(value * 100);
     if (hundredths < 0) {

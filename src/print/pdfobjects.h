@@ -25,6 +25,8 @@ public:
     // have been written.
     void finish(int catalog, int info);
 
+    // "n 0 R": the object as a value of another.
+    static QByteArray reference(int object);
     // A real number as PDF writes it: at most two decimals, no exponent.
     static void appendNumber(QByteArray& to, double value);
     // Text for a PDF text string (a title): UTF-16 with its byte order mark, in hex.

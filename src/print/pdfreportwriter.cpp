@@ -14,10 +14,6 @@ constexpr double kPointsPerMm = 72 / 25.4;
 // so that the file prints as the printer does.
 constexpr double kPainterDpi = 600;
 
-QByteArray reference(int object) {
-    return QByteArray::number(object) + " 0 R";
-}
-
 void appendGlyph(QByteArray& to, unsigned glyph) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     const char digits[4] = {kHex[(glyph >> 12) & 15], kHex[(glyph >> 8) & 15],
@@ -188,11 +184,12 @@ void PdfReportWriter::addPage(const ReportPage& page) {
     const int stream = pdf_.reserve();
     pdf_.writeStream(stream, {}, content);
     const int object = pdf_.reserve();
-    QByteArray body = "<</Type/Page/Parent " + reference(pageTree_) + "/MediaBox[0 0 ";
+    QByteArray body = "<</Type/Page/Parent " + PdfObjects::reference(pageTree_) + "/MediaBox[0 0 ";
     PdfObjects::appendNumber(body, paper_.width());
     body += ' ';
     PdfObjects::appendNumber(body, paper_.height());
-    body += "]/Resources " + reference(resources_) + "/Contents " + reference(stream) + ">>";
+    body += "]/Resources " + PdfObjects::reference(resources_) + "/Contents " +
+            PdfObjects::reference(stream) + ">>";
     pdf_.write(object, body);
     pages_ << object;
 }
@@ -201,16 +198,16 @@ void PdfReportWriter::finish() {
     QByteArray fonts;
     for (size_t index = 0; index < faces_.size(); ++index) {
         if (faces_[index].object == 0) continue;  // looked in, never drawn with
-        fonts +=
-            "/F" + QByteArray::number(qsizetype(index) + 1) + ' ' + reference(faces_[index].object);
+        fonts += "/F" + QByteArray::number(qsizetype(index) + 1) + ' ' +
+                 PdfObjects::reference(faces_[index].object);
         faces_[index].font->write(pdf_, faces_[index].object);
     }
     pdf_.write(resources_, "<</ProcSet[/PDF/Text]/Font<<" + fonts + ">>>>");
     QByteArray kids;
-    for (const int page : pages_) kids += reference(page) + ' ';
+    for (const int page : pages_) kids += PdfObjects::reference(page) + ' ';
     pdf_.write(pageTree_, "<</Type/Pages/Kids[" + kids.trimmed() + "]/Count " +
                               QByteArray::number(pages_.size()) + ">>");
-    pdf_.write(catalog_, "<</Type/Catalog/Pages " + reference(pageTree_) + ">>");
+    pdf_.write(catalog_, "<</Type/Catalog/Pages " + PdfObjects::reference(pageTree_) + ">>");
     const int info = pdf_.reserve();
     pdf_.write(info, "<</Title" + PdfObjects::textString(title_) + "/Creator" +
                          PdfObjects::textString(QStringLiteral("澜驿影音资料管理系统")) + ">>");

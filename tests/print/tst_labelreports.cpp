@@ -1,12 +1,11 @@
 #include <QGuiApplication>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "print/cardreport.h"
 #include "print/itemselection.h"
 #include "print/labelreport.h"
+#include "support/pdfwords.h"
 #include "support/testsupport.h"
 
 namespace {
@@ -84,37 +83,6 @@ CardItem longCard() {
     return card;
 }
 
-// Words of a PDF with their boxes in millimetres, page by page.
-struct PdfWord {
-    int page;
-    QString text;
-    QRectF box;
-};
-
-QList<PdfWord> pdfWords(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
-    const QString html = QString::fromUtf8(p.readAllStandardOutput());
-    static const QRegularExpression word(
-        QStringLiteral("<page|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    QList<PdfWord> words;
-    int page = 0;
-    constexpr double mm = 25.4 / 72;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0) == QLatin1String("<page")) {
-            ++page;
-            continue;
-        }
-        words << PdfWord{
-            page, m.captured(5),
-            QRectF(QPointF(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm),
-                   QPointF(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm))};
-    }
-    return words;
-}
 }  // namespace
 
 class TestLabelReports : public QObject {

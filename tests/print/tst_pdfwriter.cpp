@@ -1,7 +1,6 @@
 #include <QImage>
 #include <QPdfWriter>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,6 +16,7 @@
 #include "print/mediasb.h"
 #include "print/reportjob.h"
 #include "print/userwork.h"
+#include "support/pdfwords.h"
 #include "support/testsupport.h"
 
 // The program's PDF files against the same pages painted on Qt's PDF
@@ -38,8 +38,6 @@ private:
 
 namespace {
 
-constexpr double kMmPerPoint = 25.4 / 72;
-
 QByteArray run(const QString& program, const QStringList& arguments, int* exitCode = nullptr) {
     QProcess process;
     process.start(program, arguments);
@@ -47,33 +45,6 @@ QByteArray run(const QString& program, const QStringList& arguments, int* exitCo
         qFatal("%s did not finish (poppler-utils and qpdf are needed)", qPrintable(program));
     if (exitCode) *exitCode = process.exitCode();
     return process.readAllStandardOutput();
-}
-
-struct Word {
-    int page;
-    QString text;
-    QRectF box;  // millimetres
-};
-
-QList<Word> words(const QString& pdf) {
-    const QString html = QString::fromUtf8(run(QStringLiteral("pdftotext"), {"-bbox", pdf, "-"}));
-    static const QRegularExpression word(
-        QStringLiteral("<page|<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" "
-                       "yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    QList<Word> list;
-    int page = 0;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        if (m.captured(0) == QLatin1String("<page")) {
-            ++page;
-            continue;
-        }
-        list << Word{
-            page, m.captured(5),
-            QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) * kMmPerPoint,
-                   QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()) * kMmPerPoint)};
-    }
-    return list;
 }
 
 // The first page, rendered in grey at 254 dpi: ten pixels a millimetre.
@@ -172,13 +143,13 @@ void TestPdfWriter::drawsAsThePainter() {
     QVERIFY2(status == 0, check.constData());
 
     // Every word where the painter puts it, to a few hundredths of a millimetre.
-    const QList<Word> expected = words(qt);
-    const QList<Word> written = words(ours);
+    const QList<PdfWord> expected = pdfWords(qt);
+    const QList<PdfWord> written = pdfWords(ours);
     QVERIFY(!expected.isEmpty());
     QCOMPARE(written.size(), expected.size());
     for (qsizetype i = 0; i < expected.size(); ++i) {
-        const Word& want = expected.at(i);
-        const Word& got = written.at(i);
+        const PdfWord& want = expected.at(i);
+        const PdfWord& got = written.at(i);
         QCOMPARE(got.page, want.page);
         QCOMPARE(got.text, want.text);
         const QPointF offBy = got.box.topLeft() - want.box.topLeft();
