@@ -31,6 +31,7 @@ CREATE TABLE lib_jiemu (
 CREATE TABLE lib_jiezhilx (
     jz_id integer NOT NULL,
     jz_type varchar(20) COLLATE "zh-x-icu",
+    jz_marc varchar(1),
     CONSTRAINT PK_lib_jiezhilx PRIMARY KEY (jz_id),
     CONSTRAINT CK_lib_jiezhilx CHECK (jz_id >= 0 AND jz_id <= 99)
 );

@@ -2,9 +2,11 @@
 
 #include <QDataWidgetMapper>
 
+#include "admin/z3950servers.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/inputmethod.h"
+#include "core/modal.h"
 #include "data/table.h"
 #include "ui_canshu.h"
 #include "widgets/gbklimit.h"
@@ -34,6 +36,15 @@ TCanShu::TCanShu(QWidget* parent)
     connect(Table1, &QAbstractItemModel::rowsInserted, this, &TCanShu::offerInsertOnlyWhenEmpty);
     connect(Table1, &QAbstractItemModel::rowsRemoved, this, &TCanShu::offerInsertOnlyWhenEmpty);
     connect(ui->OKButton, &QPushButton::clicked, this, &TCanShu::OKButtonClick);
+    // The servers 联机检索 searches: a list of their own, in their own dialog.
+    auto* btZ3950 = new QPushButton(QStringLiteral("Z39.50服务器(&Z)..."), ui->GroupBox1);
+    btZ3950->setObjectName(QStringLiteral("btZ3950"));
+    btZ3950->setToolTip(QStringLiteral("设置联机检索用的Z39.50服务器和等待时间"));
+    btZ3950->setGeometry(16, 98, 160, 27);
+    connect(btZ3950, &QPushButton::clicked, this, [this] {
+        TZ3950Servers servers(this);
+        Modal::show(servers);
+    });
 
     FormCreate();
     applyInputMethodRuleToAll(this);

@@ -9,8 +9,9 @@ class QLineEdit;
 class QRadioButton;
 
 // 导出资料: where the listed items go, as CSV (UTF-8 with a byte order mark,
-// which spreadsheet programs read, or GBK for older programs) or as an
-// XLSX workbook. Controls are named for the tests.
+// which spreadsheet programs read, or GBK for older programs), as an XLSX
+// workbook, or as MARC records (MARC 21 or CNMARC, ISO 2709 or MARCXML).
+// Controls are named for the tests.
 class TMediaExport : public QDialog {
     Q_OBJECT
 public:
@@ -22,11 +23,16 @@ public:
 
 private:
     void browse();
-    // The path's extension and the encoding follow the format.
+    // The path's extension, the encoding and the record syntax follow the
+    // format.
     void formatChanged();
+    QString suffix() const;
 
     QLineEdit* edPath_;
     QRadioButton* rbCsv_;
     QRadioButton* rbXlsx_;
+    QRadioButton* rbMarc21_;
+    QRadioButton* rbCnmarc_;
     QComboBox* cbEncoding_;
+    QComboBox* cbSyntax_;
 };

@@ -256,7 +256,8 @@ void TMediaImport::reject() {
 
 void TMediaImport::chooseFile(QLineEdit* edit) {
     QFileDialog dialog(this, QStringLiteral("选择要导入的文件"), QFileInfo(edit->text()).path(),
-                       QStringLiteral("资料清单 (*.csv *.txt *.xlsx);;所有文件 (*)"));
+                       QStringLiteral("资料清单 (*.csv *.txt *.xlsx);;"
+                                      "MARC记录 (*.mrc *.iso *.marc *.xml);;所有文件 (*)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (Modal::show(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
@@ -485,6 +486,9 @@ void TMediaImport::showPreview(const ImportSummary& s) {
     if (s.items.withGbkLacking > 0)
         text +=
             QStringLiteral("%1行有GBK编码没有的字符（打印时为“?”）。").arg(s.items.withGbkLacking);
+    if (s.items.withUnmapped > 0)
+        text += QStringLiteral("%1条记录有没有对应的字段或超长被截断的文字（见“未对应的字段”列）。")
+                    .arg(s.items.withUnmapped);
     if (!s.programmes.header.isEmpty())
         text += QStringLiteral("节目%1个：将导入%2个，不能导入%3个。")
                     .arg(s.programmes.rows)

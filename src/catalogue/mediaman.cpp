@@ -14,12 +14,14 @@
 #include <algorithm>
 
 #include "catalogue/itemlistmodel.h"
-#include "catalogue/mediajiemu.h"
 #include "catalogue/listexport.h"
+#include "catalogue/mediajiemu.h"
 #include "catalogue/search.h"
+#include "catalogue/z3950search.h"
 #include "core/clock.h"
 #include "core/dberror.h"
 #include "core/flash.h"
+#include "core/gbk.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/handover.h"
@@ -29,9 +31,11 @@
 #include "core/modal.h"
 #include "core/scancodes.h"
 #include "data/libdm.h"
+#include "data/mediarecordtype.h"
 #include "data/query.h"
 #include "data/reconnect.h"
 #include "items/itemstore.h"
+#include "items/programmes.h"
 #include "ui_mediaman.h"
 #include "widgets/gbklimit.h"
 #include "widgets/scaninput.h"
@@ -100,6 +104,11 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     connect(ui->btPrintQD, &QPushButton::clicked, this, &TMediaMan::btPrintQDClick);
     connect(ui->btPrintSB, &QPushButton::clicked, this, &TMediaMan::btPrintSBClick);
     connect(ui->btFileSB, &QPushButton::clicked, this, &TMediaMan::btFileSBClick);
+    btZ3950_ = new QPushButton(QStringLiteral("联机检索(F9)"), this);
+    btZ3950_->setObjectName(QStringLiteral("btZ3950"));
+    btZ3950_->setToolTip(QStringLiteral("从Z39.50服务器检索书目记录，填入空着的字段，快捷键F9"));
+    btZ3950_->setGeometry(470, 8, 105, 22);
+    connect(btZ3950_, &QPushButton::clicked, this, &TMediaMan::btZ3950Click);
     for (QRadioButton* rb : {ui->rbBar, ui->rbName, ui->rbTitle})
         connect(rb, &QRadioButton::clicked, this, &TMediaMan::rbClick);
     connect(ui->ckbMore, &QCheckBox::clicked, this, &TMediaMan::ckbMoreClick);
@@ -152,6 +161,7 @@ void TMediaMan::FormCreate() {
         w->setVisible(editing);
     for (QWidget* w : {ui->btPrintQD, ui->btPrintSB, ui->btFileSB}) w->setVisible(!editing);
     if (readOnly_) ui->btManList->setText(QStringLiteral("浏览节目列表(F7)"));
+    btZ3950_->setVisible(editing);
     ui->lbMess->hide();
 
     guard([this] { fillMediaTypes(); });
@@ -364,6 +374,7 @@ void TMediaMan::btCancelClick() {
 }
 
 void TMediaMan::cancelEdit() {
+    copiedProgrammes_.clear();
     applyMode(EditMode::Browse);
     ui->lbMess->hide();
     const int row = currentRow();
@@ -452,6 +463,7 @@ void TMediaMan::save() {
         return;
     }
     adding_ = false;
+    storeCopiedProgrammes(key);
     try {
         reloadList(ListReload::Save, QString(), key);
     } catch (const DbError& e) {
@@ -460,6 +472,77 @@ void TMediaMan::save() {
         qCWarning(lcDb).noquote() << "saved, list not read again:" << e.text();
         Messages::showError(savedButNotListedText(e));
     }
+}
+
+void TMediaMan::btZ3950Click() {
+    if (readOnly_) return;
+    if (!ui->gpbView->isEnabled()) btAddClick();
+    TZ3950Search search(Z3950Query{ui->bm_bookid->text().trimmed(), ui->bm_name->text().trimmed(),
+                                   ui->bm_author->text().trimmed()},
+                        this);
+    if (Modal::show(search) != QDialog::Accepted) return;
+    fillFromRecord(search.chosen().reading);
+}
+
+// The record goes into the fields the operator left empty (a count, price
+// or running time of 0 counts as empty); what was typed stays. The edit
+// stays open for review and Save.
+void TMediaMan::fillFromRecord(const MarcReading& reading) {
+    const MarcItem& item = reading.item;
+    // Cut on a whole character to the column's width, as typing would be.
+    const auto fill = [](QLineEdit* edit, const QString& value, bool empty, int width = 0) {
+        if (empty && !value.isEmpty())
+            edit->setText(width > 0 ? Gbk::fit(value, width).kept : value);
+    };
+    const auto blank = [](QLineEdit* edit) { return edit->text().trimmed().isEmpty(); };
+    const auto zero = [](QLineEdit* edit) { return edit->text().trimmed().toDouble() == 0; };
+    fill(ui->bm_bookid, item.bookid.toUpper(), blank(ui->bm_bookid), 22);
+    fill(ui->bm_name, item.name, blank(ui->bm_name), 80);
+    fill(ui->bm_bookno, item.bookno.toUpper(), blank(ui->bm_bookno), 20);
+    fill(ui->bm_author, item.author, blank(ui->bm_author), 60);
+    fill(ui->bm_publish, item.publish, blank(ui->bm_publish), 40);
+    fill(ui->bm_pdate, item.pdate, blank(ui->bm_pdate), 30);
+    fill(ui->bm_number, item.number, zero(ui->bm_number));
+    if (zero(ui->bm_price) && !item.price.isEmpty())
+        ui->bm_price->setText(QString::number(item.price.toDouble(), 'f', 2));
+    fill(ui->bm_long, item.runningTime, zero(ui->bm_long));
+    fill(ui->bm_subject, item.subject, blank(ui->bm_subject), 80);
+    fill(ui->bm_link, item.link, blank(ui->bm_link), 128);
+    if (ui->bm_summaary->toPlainText().trimmed().isEmpty() && !item.summary.isEmpty())
+        ui->bm_summaary->setPlainText(item.summary);
+    if (!ui->bm_jiezhi->currentText().contains(QLatin1Char(':'))) {
+        // The type the record names, else the first of its record type.
+        int index = -1;
+        for (int i = 0; i < ui->bm_jiezhi->count() && index < 0; ++i)
+            if (!item.mediaType.isEmpty() &&
+                ui->bm_jiezhi->itemText(i).section(QLatin1Char(':'), 1) == item.mediaType)
+                index = i;
+        for (int i = 0; i < ui->bm_jiezhi->count() && index < 0; ++i)
+            if (MediaRecordType::byName(ui->bm_jiezhi->itemText(i).section(QLatin1Char(':'), 1)) ==
+                item.recordType)
+                index = i;
+        if (index >= 0) ui->bm_jiezhi->setCurrentIndex(index);
+    }
+    copiedProgrammes_.clear();
+    if (!item.programmes.isEmpty() &&
+        Messages::question(kPrompt,
+                           QStringLiteral("这条记录有%1个节目，是否在保存时一并加入节目列表？")
+                               .arg(item.programmes.size())))
+        copiedProgrammes_ = item.programmes;
+    focusWithTextSelected(ui->bm_name);
+}
+
+void TMediaMan::storeCopiedProgrammes(int code) {
+    const QList<MarcItem::Programme> programmes = std::exchange(copiedProgrammes_, {});
+    int order = 0;
+    guard([&] {
+        for (const MarcItem::Programme& p : programmes) {
+            const QString title = Gbk::fit(p.title, 80).kept;
+            if (title.isEmpty()) continue;
+            Programmes::add(QString::number(code), {title, p.runningTime, QString::number(++order),
+                                                    Gbk::fit(p.link, 80).kept, QString()});
+        }
+    });
 }
 
 // A value that is no number of its kind is shown as an error, as any refused
@@ -765,6 +848,9 @@ KeyTable TMediaMan::keyTable() {
     KeyTable keys;
     for (const int key : {Qt::Key_F2, Qt::Key_F3, Qt::Key_F4, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8})
         keys.onRelease.insert(key, [this, key] { functionKeyReleased(key); });
+    keys.onRelease.insert(Qt::Key_F9, [this] {
+        if (!readOnly_) btZ3950Click();
+    });
     keys.swallowed.insert(Qt::Key_Escape);  // the screen closes only on purpose
     keys.enter.insert(ui->edInput, [this] { edInputReturn(); });
     // A picked type is complete; what is typed next belongs to the next field.

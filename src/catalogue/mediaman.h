@@ -8,11 +8,13 @@
 
 #include "catalogue/mediafind.h"
 #include "catalogue/mediamode.h"
+#include "exchange/marcmapping.h"
 #include "items/itemrules.h"
 #include "items/mediarecord.h"
 #include "widgets/screenkeys.h"
 
 class ItemListModel;
+class QPushButton;
 class QSqlQueryModel;
 class ScanInput;
 
@@ -73,12 +75,17 @@ public slots:
     void btFileSBClick();
     void rbClick();
     void ckbMoreClick();
+    // 联机检索: copies a record from a Z39.50 server into the empty fields
+    // of the edit (starting one to add when none is open).
+    void btZ3950Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fillFromRecord(const MarcReading& reading);
+    void storeCopiedProgrammes(int code);
     void FormCreate();
     void fillMediaTypes();
     void qrMainAfterScroll(int row);
@@ -129,4 +136,7 @@ private:
     QString nameOnEntry_;
     int newCode_ = 0;
     bool switching_ = false;  // focus moves made by the screen itself
+    QPushButton* btZ3950_ = nullptr;
+    // The programmes of a record copied into the edit, stored with it.
+    QList<MarcItem::Programme> copiedProgrammes_;
 };

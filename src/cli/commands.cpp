@@ -5,6 +5,7 @@
 #include "cli/report.h"
 #include "cli/restore.h"
 #include "cli/serve.h"
+#include "cli/z3950.h"
 #include "core/dberror.h"
 #include "print/reportjob.h"
 
@@ -60,6 +61,7 @@ const std::vector<std::unique_ptr<Command>>& commands() {
         all.push_back(std::make_unique<Import>());
         all.push_back(std::make_unique<Export>());
         all.push_back(std::make_unique<Serve>());
+        all.push_back(std::make_unique<Z3950>());
         return all;
     }();
     return list;

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "exchange/importerror.h"
 #include "exchange/importjob.h"
+#include "exchange/marcrowreader.h"
 #include "exchange/textencoding.h"
 
 namespace CommandLine {
@@ -57,7 +58,7 @@ QString reasons(const QMap<QString, int>& byReason) {
 }  // namespace
 
 QString Import::summary() const {
-    return QStringLiteral("bring items and programmes in from a CSV or XLSX file");
+    return QStringLiteral("bring items and programmes in from a CSV or XLSX file or MARC records");
 }
 
 QString Import::usage() const {
@@ -70,7 +71,10 @@ QString Import::description() const {
     return QStringLiteral(
                "Reads a list of items (CSV in UTF-8, UTF-16 or GBK, comma, semicolon or tab;\n"
                "or an XLSX sheet) whose header holds the record panel's captions or the\n"
-               "lib_bianma column names, checks every row by the catalogue's rules and stores\n"
+               "lib_bianma column names, or a file of MARC 21 or CNMARC records (ISO 2709 or\n"
+               "MARCXML, recognised by content; programmes from the contents notes; --encoding\n"
+               "names an ISO 2709 file's character set, e.g. marc8, when its records do not),\n"
+               "checks every row by the catalogue's rules and stores\n"
                "the accepted rows in one transaction. Rejected rows go to FILE's name +\n"
                ".rejects.csv, with the reason, to be corrected and imported again.\n"
                "One closing line gives the counts. Exit 3: rows were rejected (the others\n"
@@ -97,7 +101,9 @@ void Import::checkArguments(const QCommandLineParser& parser) const {
     if (words.isEmpty()) throw UsageError(QStringLiteral("import: name the file"));
     if (words.size() > 1)
         throw UsageError(QStringLiteral("import: unexpected \"%1\"").arg(words[1]));
-    if (parser.isSet(kEncoding) && !TextEncoding::fromName(parser.value(kEncoding)))
+    // A file of records names its character set as YAZ knows them (marc8...).
+    if (parser.isSet(kEncoding) && !TextEncoding::fromName(parser.value(kEncoding)) &&
+        !MarcRowReader::isMarcFile(words.constFirst()))
         throw UsageError(QStringLiteral("import: --encoding: \"%1\" is none of utf-8, gbk, utf-16")
                              .arg(parser.value(kEncoding)));
     const QString duplicates = parser.value(kDuplicates);
@@ -167,6 +173,10 @@ ExitCode Import::work(const QCommandLineParser& parser, QTextStream& out) {
                    .arg(s.programmes.toAdd)
                    .arg(s.programmes.rejected);
         if (s.typesAdded > 0) out << QStringLiteral("; %1 media types added").arg(s.typesAdded);
+        if (s.items.withUnmapped > 0)
+            out << QStringLiteral(
+                       "; %1 records with fields not taken or texts cut (see the preview)")
+                       .arg(s.items.withUnmapped);
         if (s.items.withGbkLacking > 0)
             out << QStringLiteral("; %1 items hold characters GBK lacks (printed as \"?\")")
                        .arg(s.items.withGbkLacking);

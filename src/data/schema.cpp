@@ -5,11 +5,11 @@
 #include <QSqlQuery>
 
 #include "core/dberror.h"
+#include "data/mediarecordtype.h"
 
-QStringList schemaStatements(Dialect::Kind kind) {
-    const char* file = kind == Dialect::Kind::Sqlite     ? ":/schema/sqlite.sql"
-                       : kind == Dialect::Kind::Postgres ? ":/schema/postgresql.sql"
-                                                         : ":/schema/tsql.sql";
+namespace {
+
+QStringList scriptStatements(const char* file) {
     QFile script(QString::fromLatin1(file));
     if (!script.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("缺少建库脚本"));
     QStringList statements;
@@ -27,6 +27,18 @@ QStringList schemaStatements(Dialect::Kind kind) {
     }
     if (!current.trimmed().isEmpty()) statements << current.trimmed();
     return statements;
+}
+
+}  // namespace
+
+QStringList schemaStatements(Dialect::Kind kind) {
+    return scriptStatements(kind == Dialect::Kind::Sqlite     ? ":/schema/sqlite.sql"
+                            : kind == Dialect::Kind::Postgres ? ":/schema/postgresql.sql"
+                                                              : ":/schema/tsql.sql");
+}
+
+QStringList catalogueIndexStatements() {
+    return scriptStatements(":/schema/sqlite-indexes.sql");
 }
 
 namespace {
@@ -71,11 +83,24 @@ void addTrigramIndexes(QSqlDatabase& db) {
 
 }  // namespace
 
+namespace {
+void installSchemaOnce(QSqlDatabase& db, Dialect::Kind kind);
+}
+
 void installSchema(QSqlDatabase& db, Dialect::Kind kind) {
     for (const QString& statement : schemaStatements(kind)) run(db, statement);
+    if (kind == Dialect::Kind::Sqlite)
+        for (const QString& statement : catalogueIndexStatements()) run(db, statement);
 }
 
 void ensureSchema(QSqlDatabase& db, Dialect::Kind kind) {
+    installSchemaOnce(db, kind);
+    MediaRecordType::ensureColumn(db, kind);
+}
+
+namespace {
+
+void installSchemaOnce(QSqlDatabase& db, Dialect::Kind kind) {
     if (hasSchema(db, kind)) return;
     // Workstations starting on an empty database at the same moment: the
     // first installs, the others wait for it and then find the tables.
@@ -102,3 +127,5 @@ void ensureSchema(QSqlDatabase& db, Dialect::Kind kind) {
         throw;
     }
 }
+
+}  // namespace

@@ -264,6 +264,13 @@ QString programmesPathFor(const QString& itemsPath) {
 
 ExportResult exportCatalogue(const ExportOptions& options,
                              const std::function<bool(int rows)>& progress) {
-    return options.format == ExportOptions::Format::Xlsx ? exportXlsx(options, progress)
-                                                         : exportCsv(options, progress);
+    switch (options.format) {
+        case ExportOptions::Format::Xlsx:
+            return exportXlsx(options, progress);
+        case ExportOptions::Format::Marc:
+            return exportMarc(options, progress);
+        case ExportOptions::Format::Csv:
+            break;
+    }
+    return exportCsv(options, progress);
 }

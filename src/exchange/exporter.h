@@ -4,13 +4,18 @@
 #include <QStringList>
 #include <functional>
 
+#include "exchange/marcrecord.h"
+
 // What to export and how. The selection is that of the reports: the
 // statement lines after "from", each "where ..." or "  and ...", as the
 // report dialogs and the command line build them (none: every item).
 struct ExportOptions {
-    enum class Format { Csv, Xlsx };
+    enum class Format { Csv, Xlsx, Marc };
     QString path;
     Format format = Format::Csv;
+    // Marc: one record per item, its programmes in it.
+    MarcFlavour marcFlavour = MarcFlavour::Marc21;
+    MarcSyntax marcSyntax = MarcSyntax::Iso2709;
     // CSV: TextEncoding::kUtf8 (with a byte order mark) or TextEncoding::kGbk.
     QString encoding;
     QStringList conditionLines;
@@ -33,6 +38,10 @@ struct ExportResult {
 // ImportError (a file that cannot be written), DbError, ImportCancelled.
 ExportResult exportCatalogue(const ExportOptions& options,
                              const std::function<bool(int rows)>& progress = {});
+
+// The selected items as a file of MARC records (marcexport.cpp).
+ExportResult exportMarc(const ExportOptions& options,
+                        const std::function<bool(int rows)>& progress);
 
 // The programmes file that goes with an exported CSV file.
 QString programmesPathFor(const QString& itemsPath);

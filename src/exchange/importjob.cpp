@@ -14,6 +14,7 @@
 #include "exchange/csvwriter.h"
 #include "exchange/importerror.h"
 #include "exchange/importkeys.h"
+#include "exchange/marcrowreader.h"
 #include "exchange/rowrules.h"
 #include "exchange/xlsxreader.h"
 #include "items/mediarecord.h"
@@ -232,6 +233,7 @@ struct ImportJob::Pass {
             {C::Bookid, &item.bookid},   {C::Name, &item.name},       {C::Bookno, &item.bookno},
             {C::Author, &item.author},   {C::Publish, &item.publish}, {C::Pdate, &item.pdate},
             {C::Subject, &item.subject}, {C::Link, &item.link},       {C::Summary, &item.summary}};
+        if (const QString unmapped = text(C::Unmapped); !unmapped.isEmpty()) row.notes << unmapped;
         for (const auto& [column, value] : texts) {
             row.stored.insert(int(column), *value);
             const int lacking = Gbk::lacking(*value);
@@ -325,7 +327,14 @@ struct ImportJob::Pass {
     }
 };
 
-ImportJob::ImportJob(ImportOptions options) : options_(std::move(options)) {}
+ImportJob::ImportJob(ImportOptions options) : options_(std::move(options)) {
+    // A file of records carries each item's programmes itself.
+    if (options_.programmesPath.isEmpty() && MarcRowReader::isMarcFile(options_.itemsPath)) {
+        options_.programmesPath = options_.itemsPath;
+        options_.programmesRead = options_.itemsRead;
+        options_.programmesRead.sheet = MarcRowReader::kProgrammesSheet;
+    }
+}
 
 ReadOptions ImportJob::programmesReadOptions() const {
     ReadOptions read = options_.programmesRead;
@@ -443,6 +452,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
             int(keyColumn), p.cellText(cells.value(s.items.mapping.columnOf(int(keyColumn)))));
         ImportKeys::Link outcome{0, row.rowNumber};
         if (!row.warnings.isEmpty()) ++s.items.withGbkLacking;
+        if (!row.notes.isEmpty()) ++s.items.withUnmapped;
         if (!row.accepted()) {
             countRejected(s.items, row);
             if (write) itemRejects->add(cells, joinedReasons(row));

@@ -51,6 +51,7 @@ struct PreviewRow {
     QHash<int, QString> stored;
     QList<CellFailure> failures;
     QStringList warnings;  // characters GBK lacks: stored, printed as '?'
+    QStringList notes;     // a record's fields left out or texts cut
     Duplicate duplicate = Duplicate::None;
     bool accepted() const { return failures.isEmpty(); }
 };
@@ -65,6 +66,8 @@ struct SheetTotals {
     int rejected = 0;
     QMap<QString, int> rejectedByReason;
     int withGbkLacking = 0;
+    // Records with fields the MARC mapping does not take, or texts cut.
+    int withUnmapped = 0;
     QString rejectsPath;  // after a run: where the rejected rows went ("" when none)
 };
 

@@ -62,6 +62,7 @@ const QList<FieldName>& itemColumnNames() {
          QStringLiteral("bm_date"),
          {QStringLiteral("编目日期")}},
         {int(F::Cataloguer), QStringLiteral("编目人"), QStringLiteral("bm_user"), {}},
+        {int(F::Unmapped), QStringLiteral("未对应的字段"), QString(), {}},
     };
     return names;
 }

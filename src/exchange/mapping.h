@@ -24,6 +24,7 @@ enum class ItemColumn {
     Summary,
     Catalogued,  // bm_date, for a migration
     Cataloguer,  // bm_user, for a migration
+    Unmapped,    // what a MARC record holds that the mapping does not take
 };
 
 enum class ProgrammeColumn { Ignore, ItemKey, Order, Title, RunningTime, Link, Summary };

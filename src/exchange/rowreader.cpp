@@ -4,6 +4,7 @@
 
 #include "exchange/csvreader.h"
 #include "exchange/importerror.h"
+#include "exchange/marcrowreader.h"
 #include "exchange/xlsxreader.h"
 
 ImportError changedWhileRead(const QString& path) {
@@ -14,6 +15,7 @@ ImportError changedWhileRead(const QString& path) {
 std::unique_ptr<RowReader> openRowReader(const QString& path, const ReadOptions& options) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (!QFileInfo::exists(path)) throw ImportError(QStringLiteral("文件“%1”不存在").arg(path));
+    if (MarcRowReader::isMarcFile(path)) return std::make_unique<MarcRowReader>(path, options);
     if (suffix == QLatin1String("xlsx")) return std::make_unique<XlsxReader>(path, options);
     if (suffix == QLatin1String("xls") || suffix == QLatin1String("et"))
         throw ImportError(
