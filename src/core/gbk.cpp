@@ -7,17 +7,23 @@
 namespace Gbk {
 
 namespace {
-// A character GBK lacks is written as '?', as wide as it would have been (1).
-int characterWidth(char32_t ucs4) {
+// The width of a character in GBK, or 0 when GBK lacks it; each character
+// is encoded once (opening an encoder is dear).
+int encodedWidth(char32_t ucs4) {
     if (ucs4 < 0x80) return 1;
     static QHash<char32_t, int> widths;
     auto known = widths.constFind(ucs4);
     if (known != widths.constEnd()) return *known;
     QStringEncoder encoder("GBK");
     const QByteArray bytes = encoder.encode(QString::fromUcs4(&ucs4, 1));
-    const int width = encoder.hasError() ? 1 : int(bytes.size());
+    const int width = encoder.hasError() ? 0 : int(bytes.size());
     widths.insert(ucs4, width);
     return width;
+}
+
+// A character GBK lacks is written as '?', as wide as it would have been (1).
+int characterWidth(char32_t ucs4) {
+    return qMax(1, encodedWidth(ucs4));
 }
 }  // namespace
 
@@ -35,6 +41,13 @@ QByteArray encode(const QString& text, int* replaced) {
         }
     }
     return bytes;
+}
+
+int lacking(const QString& text) {
+    int count = 0;
+    for (const char32_t ucs4 : text.toUcs4())
+        if (encodedWidth(ucs4) == 0) ++count;
+    return count;
 }
 
 QString decode(const QByteArray& bytes) {

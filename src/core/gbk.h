@@ -10,6 +10,8 @@ namespace Gbk {
 QByteArray encode(const QString& text, int* replaced = nullptr);
 QString decode(const QByteArray& bytes);
 int length(const QString& text);
+// How many characters of text GBK lacks (written as '?').
+int lacking(const QString& text);
 // The longest start of text that fits into maxBytes, never half a character.
 QString left(const QString& text, int maxBytes);
 // How a value is taken into a field of maxBytes (typed, pasted or read from

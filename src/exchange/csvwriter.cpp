@@ -1,15 +1,15 @@
 #include "exchange/csvwriter.h"
 
-#include <QRegularExpression>
-
 #include "exchange/importerror.h"
 #include "exchange/textencoding.h"
 
 namespace {
 
-const QRegularExpression& formulaStart() {
-    static const QRegularExpression start(QStringLiteral("^'*[=+\\-@]"));
-    return start;
+// Whether text begins with = + - or @, perhaps after apostrophes.
+bool formulaStart(QStringView text) {
+    qsizetype at = 0;
+    while (at < text.size() && text[at] == QLatin1Char('\'')) ++at;
+    return at < text.size() && QStringView(u"=+-@").contains(text[at]);
 }
 
 // The staged file's failures, as the import and export report them.
@@ -67,11 +67,11 @@ void CsvWriter::commit() {
 }
 
 QString neutralised(const QString& text) {
-    return formulaStart().match(text).hasMatch() ? QLatin1Char('\'') + text : text;
+    return formulaStart(text) ? QLatin1Char('\'') + text : text;
 }
 
 QString unneutralised(const QString& text) {
-    return text.startsWith(QLatin1Char('\'')) && formulaStart().match(text.mid(1)).hasMatch()
+    return text.startsWith(QLatin1Char('\'')) && formulaStart(QStringView(text).mid(1))
                ? text.mid(1)
                : text;
 }

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlRecord>
 #include <memory>
 #include <optional>
 
@@ -46,36 +47,51 @@ QString day(const QVariant& moment) {
     return moment.toString().trimmed().left(10);
 }
 
-QList<Cell> itemCells(const Query& q) {
-    const auto t = [&q](const char* column) { return Cell{q.text(QString::fromLatin1(column))}; };
-    const QVariant type = q.value(QStringLiteral("bm_jiezhi"));
-    return {numberCell(double(q.value(QStringLiteral("bm_code")).toLongLong())),
-            t("bm_bookid"),
-            t("bm_name"),
-            t("bm_bookno"),
-            Cell{QString::number(type.toLongLong()) + QLatin1Char(':') +
-                 q.text(QStringLiteral("jz_type"))},
-            t("bm_author"),
-            t("bm_publish"),
-            t("bm_pdate"),
-            numberCell(double(q.value(QStringLiteral("bm_number")).toLongLong())),
-            numberCell(q.value(QStringLiteral("bm_price")).toDouble(), 2),
-            numberCell(double(q.value(QStringLiteral("bm_long")).toLongLong())),
-            t("bm_subject"),
-            t("bm_link"),
-            t("bm_summaary"),
-            Cell{day(q.value(QStringLiteral("bm_date")))},
-            t("bm_user")};
+// The cells of a row of the items' selection. The columns are looked up
+// once, for all the rows.
+std::function<QList<Cell>(const QSqlQuery&)> itemCells(const QSqlRecord& record) {
+    const auto at = [&record](const char* column) { return record.indexOf(QLatin1String(column)); };
+    const int code = at("bm_code"), bookid = at("bm_bookid"), name = at("bm_name"),
+              bookno = at("bm_bookno"), type = at("bm_jiezhi"), typeName = at("jz_type"),
+              author = at("bm_author"), publish = at("bm_publish"), pdate = at("bm_pdate"),
+              number = at("bm_number"), price = at("bm_price"), runningTime = at("bm_long"),
+              subject = at("bm_subject"), link = at("bm_link"), summary = at("bm_summaary"),
+              date = at("bm_date"), user = at("bm_user");
+    return [=](const QSqlQuery& q) -> QList<Cell> {
+        const auto t = [&q](int column) { return Cell{q.value(column).toString().trimmed()}; };
+        return {numberCell(double(q.value(code).toLongLong())),
+                t(bookid),
+                t(name),
+                t(bookno),
+                Cell{QString::number(q.value(type).toLongLong()) + QLatin1Char(':') +
+                     q.value(typeName).toString().trimmed()},
+                t(author),
+                t(publish),
+                t(pdate),
+                numberCell(double(q.value(number).toLongLong())),
+                numberCell(q.value(price).toDouble(), 2),
+                numberCell(double(q.value(runningTime).toLongLong())),
+                t(subject),
+                t(link),
+                t(summary),
+                Cell{day(q.value(date))},
+                t(user)};
+    };
 }
 
-QList<Cell> programmeCells(const Query& q) {
-    const auto t = [&q](const char* column) { return Cell{q.text(QString::fromLatin1(column))}; };
-    return {numberCell(double(q.value(QStringLiteral("jm_code")).toLongLong())),
-            numberCell(double(q.value(QStringLiteral("jm_order")).toLongLong())),
-            t("jm_title"),
-            numberCell(double(q.value(QStringLiteral("jm_long")).toLongLong())),
-            t("jm_link"),
-            t("jm_summaary")};
+std::function<QList<Cell>(const QSqlQuery&)> programmeCells(const QSqlRecord& record) {
+    const auto at = [&record](const char* column) { return record.indexOf(QLatin1String(column)); };
+    const int code = at("jm_code"), order = at("jm_order"), title = at("jm_title"),
+              runningTime = at("jm_long"), link = at("jm_link"), summary = at("jm_summaary");
+    return [=](const QSqlQuery& q) -> QList<Cell> {
+        const auto t = [&q](int column) { return Cell{q.value(column).toString().trimmed()}; };
+        return {numberCell(double(q.value(code).toLongLong())),
+                numberCell(double(q.value(order).toLongLong())),
+                t(title),
+                numberCell(double(q.value(runningTime).toLongLong())),
+                t(link),
+                t(summary)};
+    };
 }
 
 SqlText itemsSql(const QStringList& conditionLines) {
@@ -160,16 +176,17 @@ QStringList captions(const QList<P>& columns) {
     return list;
 }
 
-template <typename Cells>
-int copyRows(const SqlText& sql, RowSink& sink, Cells cells, int done,
+int copyRows(const SqlText& sql, RowSink& sink,
+             std::function<QList<Cell>(const QSqlQuery&)> (*cellsOf)(const QSqlRecord&), int done,
              const std::function<bool(int)>& progress) {
     Query q;
     q.raw().setForwardOnly(true);
     q.setSql(sql);
     q.open();
+    const auto cells = cellsOf(q.raw().record());
     int rows = 0;
     for (; !q.eof(); q.next()) {
-        sink.row(cells(q));
+        sink.row(cells(q.raw()));
         if (++rows % 1000 == 0 && progress && !progress(done + rows)) throw ImportCancelled();
     }
     q.close();

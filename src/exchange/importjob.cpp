@@ -236,8 +236,7 @@ struct ImportJob::Pass {
         if (const QString unmapped = text(C::Unmapped); !unmapped.isEmpty()) row.notes << unmapped;
         for (const auto& [column, value] : texts) {
             row.stored.insert(int(column), *value);
-            int lacking = 0;
-            Gbk::encode(*value, &lacking);
+            const int lacking = Gbk::lacking(*value);
             if (lacking > 0)
                 row.warnings << QStringLiteral("%1中有%2个字符GBK编码没有（打印为“?”）")
                                     .arg(itemColumnName(column).caption)
@@ -425,11 +424,13 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
     // everything in one transaction.
     const int wanted = write ? previewSummary_.items.toAdd : 0;
     const int firstCode = wanted > 0 ? allocateCodeBlock(wanted) : 1;
+    // A preview runs in a transaction too, which it leaves unfinished (rolled
+    // back): the keys it keeps then go in without a commit each.
     std::optional<Transaction> transaction;
+    transaction.emplace();
     Query insertItem, insertProgramme;
     std::optional<Rejects> itemRejects, programmeRejects;
     if (write) {
-        transaction.emplace();
         insertItem.prepare(QStringLiteral(
             "insert into lib_bianma(bm_code,bm_jiezhi,bm_bookno,bm_bookid,bm_name,bm_author,"
             "bm_publish,bm_pdate,bm_number,bm_price,bm_long,bm_subject,bm_link,bm_date,bm_user,"

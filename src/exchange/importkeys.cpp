@@ -18,7 +18,6 @@ QString itemKey(const QString& bookid, const QString& name) {
 ImportKeys::ImportKeys() {
     const bool tsql = TLibDM::dialect().kind() == Dialect::Kind::TransactSql;
     table_ = tsql ? QStringLiteral("#lanyi_import_keys") : QStringLiteral("lanyi_import_keys");
-    execSql({QStringLiteral("drop table if exists ") + table_});
     execSql({tsql ? QStringLiteral("create table %1(k nvarchar(450) primary key,origin int,"
                                    "code int,line int)")
                         .arg(table_)
@@ -30,11 +29,13 @@ ImportKeys::ImportKeys() {
     relink_.prepare(QStringLiteral("update %1 set code=?,line=? where k=?").arg(table_));
 }
 
+// Dropped after the import's transaction has ended, so the connection
+// takes statements again.
 ImportKeys::~ImportKeys() {
     try {
         execSql({QStringLiteral("drop table ") + table_});
     } catch (const DbError&) {
-        // A failed transaction on a server: the table goes with the session.
+        // A connection that went away took the table with it.
     }
 }
 

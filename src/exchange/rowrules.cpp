@@ -43,6 +43,13 @@ ItemColumn itemColumnOf(ItemField field) {
     return ItemColumn::Ignore;
 }
 
+int itemColumnWidth(ItemColumn column) {
+    if (column == ItemColumn::Cataloguer) return kCataloguerWidth;
+    for (int f = int(ItemField::Bookid); f <= int(ItemField::Summary); ++f)
+        if (itemColumnOf(ItemField(f)) == column) return itemFieldWidth(ItemField(f));
+    return 0;
+}
+
 ProgrammeColumn programmeColumnOf(Programmes::Field field) {
     using F = Programmes::Field;
     switch (field) {

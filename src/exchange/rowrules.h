@@ -14,6 +14,9 @@
 // values as spreadsheets and older programs write them.
 
 ItemColumn itemColumnOf(ItemField field);
+// The width in GBK bytes of the column a field goes to, as the item rules
+// have it (bm_user for a migrated cataloguer); 0 for no width-limited text.
+int itemColumnWidth(ItemColumn column);
 ProgrammeColumn programmeColumnOf(Programmes::Field field);
 
 // A price as spreadsheets write it, "¥12.50" or "12.5元": the bare number.
