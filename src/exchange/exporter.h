@@ -13,12 +13,12 @@ struct ExportOptions {
     enum class Format { Csv, Xlsx, Marc };
     QString path;
     Format format = Format::Csv;
-    // Marc: one record per item, its programmes in it.
-    MarcFlavour marcFlavour = MarcFlavour::Marc21;
-    MarcSyntax marcSyntax = MarcSyntax::Iso2709;
     // CSV: TextEncoding::kUtf8 (with a byte order mark) or TextEncoding::kGbk.
     QString encoding;
     QStringList conditionLines;
+    // Marc: one record per item, its programmes in it.
+    MarcFlavour marcFlavour = MarcFlavour::Marc21;
+    MarcSyntax marcSyntax = MarcSyntax::Iso2709;
 };
 
 struct ExportResult {
