@@ -1,8 +1,16 @@
-// Times the catalogue screen on a large embedded database (see gen_catalogue):
-// opening, a fast search by title fragment, a save in modify mode with its
-// reload and re-locate, and the move to the last row. For comparison it times
-// the sqlite3 tool printing the same list (without our pinyin collation,
-// which that tool lacks) and the list query alone with and without it.
+// Times the catalogue screen on a large database (an embedded file made by
+// gen_catalogue, or a PostgreSQL URI holding the same data): opening, fast
+// searches by title fragment, a save in modify mode with its reload and
+// re-locate, and the move to the last row. Beside each step, the same
+// statements through the same index by the database's own tool (sqlite3 or
+// psql), its start included.
+//
+// CPU times: this process's for the program's steps, the tool's for its
+// lines (the machine may be shared).
+//
+//   bench_catalogue FILE | postgresql://user:password@host:port/db [--shots FOLDER]
+
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,13 +21,14 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QUrl>
 #include <algorithm>
 #include <ctime>
 #include <functional>
 
 #include "benchtiming.h"
-#include "catalogue/itemlistmodel.h"
 #include "catalogue/mediaman.h"
+#include "core/digitcodec.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/settingsstore.h"
@@ -29,43 +38,74 @@ namespace {
 
 constexpr int kRuns = 5;
 
-void scanList(const QString& tsql, bool firstRowOnly = false) {
-    QSqlQuery q(TLibDM::LibDB());
-    q.setForwardOnly(true);
-    q.exec(TLibDM::dialect().rewrite(tsql));
-    while (q.next() && !firstRowOnly) {
+// Runs the statements with the database's own tool, as one script; the CPU
+// time is the tool's.
+Timing byTool(const QString& source, const QString& script) {
+    const bool server = source.startsWith(QLatin1String("postgresql://"));
+    QList<double> walls;
+    QList<double> cpus;
+    const auto childCpuMs = [] {
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+    };
+    for (int i = 0; i < kRuns; ++i) {
+        const double cpuBefore = childCpuMs();
+        QElapsedTimer timer;
+        timer.start();
+        QProcess tool;
+        tool.setStandardOutputFile(QProcess::nullDevice());
+        if (server)
+            tool.start(QStringLiteral("psql"), {QStringLiteral("-X"), QStringLiteral("-q"), source,
+                                                QStringLiteral("-c"), script});
+        else
+            tool.start(QStringLiteral("sqlite3"), {source, script});
+        tool.waitForFinished(-1);
+        walls << timer.nsecsElapsed() / 1e6;
+        cpus << childCpuMs() - cpuBefore;
     }
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return {walls.at(kRuns / 2), cpus.at(kRuns / 2)};
 }
 
-void runAll(const QString& file) {
-    const QString listSql =
-        QStringLiteral("select bm_code,bm_name from lib_bianma order by bm_name");
-    const Timing cli = median(
-        kRuns, [] {},
-        [&] {
-            QProcess sqlite;
-            sqlite.setStandardOutputFile(QProcess::nullDevice());
-            sqlite.start(QStringLiteral("sqlite3"), {file, listSql});
-            sqlite.waitForFinished(-1);
-        });
-    report(QStringLiteral("sqlite3 tool prints the list (plain order by bm_name)"), cli);
-    report(QStringLiteral("list query read through, plain order"),
-           median(
-               kRuns, [] {}, [&] { scanList(listSql + QStringLiteral(" COLLATE BINARY")); }));
-    report(QStringLiteral("list query read through, pinyin order"),
-           median(
-               kRuns, [] {}, [&] { scanList(listSql); }));
-    report(QStringLiteral("list query, first row only, code-point sort (no index)"),
-           median(
-               kRuns, [] {},
-               [&] {
-                   scanList(
-                       QStringLiteral("select bm_code,bm_name from lib_bianma order by +bm_name"),
-                       true);
-               }));
-    report(QStringLiteral("list query, first row only, pinyin order (the sort)"),
-           median(
-               kRuns, [] {}, [&] { scanList(listSql, true); }));
+void runAll(const QString& source) {
+    constexpr double kTarget = 60;
+    const bool server = source.startsWith(QLatin1String("postgresql://"));
+    const QString key = TLibDM::dialect().titleSortColumn();
+    const QString columns = QStringLiteral("select bm_code,bm_name from lib_bianma ");
+    const QString first = columns + QStringLiteral("where bm_name is not null order by ") + key +
+                          QStringLiteral(", bm_code limit 256;");
+    const QString last = columns + QStringLiteral("where bm_name is not null order by ") + key +
+                         QStringLiteral(" desc, bm_code desc limit 256;");
+    const QString untitled =
+        columns + QStringLiteral("where bm_name is null order by bm_code limit 256;");
+    const auto search = [&](const QString& text) {
+        const QString indexed = server || text.size() < 3
+                                    ? QString()
+                                    : QStringLiteral(
+                                          "bm_code in (select rowid from lib_bianma_text where "
+                                          "lib_bianma_text match 'bm_name : \"%1\"') and ")
+                                          .arg(text);
+        return columns + QStringLiteral("where ") + indexed + QStringLiteral("bm_name ") +
+               (server ? QStringLiteral("ilike") : QStringLiteral("like")) + QStringLiteral(" '%") +
+               text + QStringLiteral("%' and bm_name is not null order by ") + key +
+               QStringLiteral(", bm_code limit 256;");
+    };
+    QSqlQuery lastCode(TLibDM::LibDB());
+    lastCode.exec(
+        QStringLiteral("select bm_code from lib_bianma where bm_name is not null order by ") + key +
+        QStringLiteral(" desc, bm_code desc limit 1"));
+    lastCode.next();
+    const QString save =
+        QStringLiteral("update lib_bianma set bm_subject = '测试' where bm_code = ") +
+        lastCode.value(0).toString() + QStringLiteral(";");
+    const QString tool = server ? QStringLiteral("psql") : QStringLiteral("sqlite3");
+    const auto floor = [&](const QString& what, const QString& script) {
+        report(tool + QStringLiteral(", the same through the index: ") + what,
+               byTool(source, script));
+    };
 
     std::unique_ptr<TMediaMan> screen;
     report(QStringLiteral("open the screen (first item shown, painted)"),
@@ -76,19 +116,24 @@ void runAll(const QString& file) {
                    screen = std::make_unique<TMediaMan>();
                    screen->show();
                }),
-           std::min(300.0, 3 * cli.wall));
-    report(QStringLiteral("fast search by title fragment \"历史\""),
-           median(
-               kRuns,
-               [&] {
-                   click(*screen, "btAll");
-                   control<QRadioButton>(*screen, "rbName")->click();
-               },
-               [&] {
-                   control<QLineEdit>(*screen, "edInput")->setText(QStringLiteral("历史"));
-                   click(*screen, "btFastSelect");
-               }),
-           300);
+           kTarget);
+    floor(QStringLiteral("first rows"), untitled + first);
+    for (const QString& text :
+         {QStringLiteral("历史"), QStringLiteral("历史讲座"), QStringLiteral("天龙八部")}) {
+        report(QStringLiteral("fast search by title fragment \"%1\"").arg(text),
+               median(
+                   kRuns,
+                   [&] {
+                       click(*screen, "btAll");
+                       control<QRadioButton>(*screen, "rbName")->click();
+                   },
+                   [&] {
+                       control<QLineEdit>(*screen, "edInput")->setText(text);
+                       click(*screen, "btFastSelect");
+                   }),
+               kTarget);
+        floor(QStringLiteral("search \"%1\"").arg(text), search(text));
+    }
     report(QStringLiteral("save in modify mode, item on the last row, reload, re-locate"),
            median(
                kRuns,
@@ -99,7 +144,7 @@ void runAll(const QString& file) {
                    control<QLineEdit>(*screen, "bm_subject")->setText(QStringLiteral("测试"));
                },
                [&] { click(*screen, "btOk"); }),
-           300);
+           kTarget);
     report(QStringLiteral("save in modify mode, item on the first row"),
            median(
                kRuns,
@@ -108,11 +153,14 @@ void runAll(const QString& file) {
                    click(*screen, "btModi");
                },
                [&] { click(*screen, "btOk"); }),
-           300);
+           kTarget);
     report(QStringLiteral("move to the last row"),
            median(
                kRuns, [&] { click(*screen, "btAll"); }, [&] { click(*screen, "btLast"); }),
-           300);
+           kTarget);
+    floor(QStringLiteral("last rows"), last);
+    // Last: the screen's saves would meet the tool's writes.
+    floor(QStringLiteral("save and last rows"), save + last);
 }
 
 }  // namespace
@@ -155,16 +203,32 @@ void takeShots(const QString& folder) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (app.arguments().size() < 2) {
-        QTextStream(stderr) << "usage: bench_catalogue FILE [--shots FOLDER]\n";
+        QTextStream(stderr) << "usage: bench_catalogue FILE|URI [--shots FOLDER]\n";
         return 2;
     }
-    const QString file = app.arguments().at(1);
+    const QString source = app.arguments().at(1);
     QTemporaryDir settings;
     qputenv("LANYI_SETTINGS", (settings.path() + QStringLiteral("/settings.ini")).toLocal8Bit());
-    SettingsStore().write({{QStringLiteral("ODBCNAME"), QStringLiteral("sqlite:") + file}});
+    if (source.startsWith(QLatin1String("postgresql://"))) {
+        QUrl name(source);
+        const QString user = name.userName();
+        const QString password = name.password();
+        name.setUserInfo(QString());
+        SettingsStore().write({{QStringLiteral("ODBCNAME"), name.toString()},
+                               {QStringLiteral("USERNAME"), EncodeDigits(user)},
+                               {QStringLiteral("PASSWORD"), EncodeDigits(password)}});
+    } else {
+        SettingsStore().write({{QStringLiteral("ODBCNAME"), QStringLiteral("sqlite:") + source}});
+    }
     QuietMessages messages;
     Messages::install(&messages);
+    QElapsedTimer opening;
+    opening.start();
+    const std::clock_t openingCpu = std::clock();
     TLibDM dm;
+    QTextStream(stdout) << "connected (with any first-time preparation) in " << opening.elapsed()
+                        << " ms (cpu " << (std::clock() - openingCpu) * 1000 / CLOCKS_PER_SEC
+                        << ")\n";
     globals().login = {QStringLiteral("lib01"), QStringLiteral("张老师")};
     QSqlQuery count(TLibDM::LibDB());
     count.exec(QStringLiteral("select count(*) from lib_bianma"));
@@ -175,6 +239,6 @@ int main(int argc, char** argv) {
     }
     QTextStream(stdout) << "items: " << count.value(0).toInt() << ", median of " << kRuns
                         << " runs\n";
-    runAll(file);
+    runAll(source);
     return 0;
 }

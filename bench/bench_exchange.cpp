@@ -36,6 +36,35 @@ long peakKiB() {
     return usage.ru_maxrss;
 }
 
+double cpuMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Wall time and CPU time (user and system) of a piece of work: of this
+// process, or of the child processes it waited for. The machine may be
+// shared, so the CPU time is the steadier figure.
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+    Cost& operator+=(const Cost& other) {
+        wall += other.wall;
+        cpu += other.cpu;
+        return *this;
+    }
+};
+
+template <typename Work>
+Cost measure(int who, Work work) {
+    const double cpuBefore = cpuMs(who);
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {timer.nsecsElapsed() / 1e6, cpuMs(who) - cpuBefore};
+}
+
 // ITEMS items (and PROGRAMMES each) in the export's own form.
 void generate(const QString& path, int items, int programmesEach) {
     CsvWriter list(path, TextEncoding::kUtf8);
@@ -85,35 +114,48 @@ QString freshSqlite(const QString& path) {
     return QStringLiteral("sqlite:") + path;
 }
 
-double importMs(const QString& items, bool withProgrammes, int* added) {
+Cost importCost(const QString& items, bool withProgrammes, int* added) {
     ImportOptions options;
     options.itemsPath = items;
     if (withProgrammes) options.programmesPath = programmesPathFor(items);
-    QElapsedTimer timer;
-    timer.start();
-    const ImportSummary s =
-        ImportJob(options).run({QStringLiteral("bench"), QString()}, QDate(2024, 1, 1));
-    *added = s.items.toAdd + s.programmes.toAdd;
-    return timer.nsecsElapsed() / 1e6;
+    return measure(RUSAGE_SELF, [&] {
+        const ImportSummary s =
+            ImportJob(options).run({QStringLiteral("bench"), QString()}, QDate(2024, 1, 1));
+        *added = s.items.toAdd + s.programmes.toAdd;
+    });
 }
 
-double sqliteImportMs(const QString& dir, const QString& csv) {
+Cost sqliteImportCost(const QString& dir, const QString& csv) {
     const QString db = QDir(dir).filePath(QStringLiteral("bare.db"));
     QFile::remove(db);
-    QProcess sqlite;
-    QElapsedTimer timer;
-    timer.start();
-    sqlite.start(QStringLiteral("sqlite3"), {db});
-    sqlite.write(QStringLiteral(".mode csv\n.import '%1' bare\n").arg(csv).toUtf8());
-    sqlite.closeWriteChannel();
-    if (!sqlite.waitForFinished(600000) || sqlite.exitCode() != 0)
-        qFatal("sqlite3 .import: %s", sqlite.readAllStandardError().constData());
-    return timer.nsecsElapsed() / 1e6;
+    return measure(RUSAGE_CHILDREN, [&] {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {db});
+        sqlite.write(QStringLiteral(".mode csv\n.import '%1' bare\n").arg(csv).toUtf8());
+        sqlite.closeWriteChannel();
+        if (!sqlite.waitForFinished(600000) || sqlite.exitCode() != 0)
+            qFatal("sqlite3 .import: %s", sqlite.readAllStandardError().constData());
+    });
 }
 
-void line(const QString& what, double ms, const QString& more = QString()) {
-    out << "  " << qSetFieldWidth(46) << Qt::left << what << qSetFieldWidth(0)
-        << QString::number(ms, 'f', 0) << " ms" << more << Qt::endl;
+void line(const QString& what, const Cost& cost, const QString& more = QString()) {
+    out << "  " << qSetFieldWidth(40) << Qt::left << what << qSetFieldWidth(0) << "wall "
+        << QString::number(cost.wall, 'f', 0) << " ms, cpu " << QString::number(cost.cpu, 'f', 0)
+        << " ms" << more << Qt::endl;
+}
+
+QString ratio(const Cost& ours, const Cost& floor) {
+    return QStringLiteral(" (ratio wall %1, cpu %2)")
+        .arg(ours.wall / floor.wall, 0, 'f', 2)
+        .arg(ours.cpu / floor.cpu, 0, 'f', 2);
+}
+
+// Peak memory before and after: the growth is what the import itself needed.
+QString memory(int rows, long peakBefore) {
+    return QStringLiteral(" (%1 rows; peak memory %2 MiB, was %3 MiB before)")
+        .arg(rows)
+        .arg(peakKiB() / 1024.0, 0, 'f', 1)
+        .arg(peakBefore / 1024.0, 0, 'f', 1);
 }
 
 }  // namespace
@@ -139,37 +181,33 @@ int main(int argc, char** argv) {
           std::tuple{large, false, QStringLiteral("100 000 items")}}) {
         useSource(dir, freshSqlite(QDir(dir).filePath(QStringLiteral("media.db"))));
         TLibDM dm;
-        const double ms = importMs(csv, programmes, &added);
-        line(QStringLiteral("import ") + name, ms,
-             QStringLiteral(" (%1 rows; peak memory %2 MiB)").arg(added).arg(peakKiB() / 1024));
-        double floor = sqliteImportMs(dir, csv);
-        if (programmes) floor += sqliteImportMs(dir, programmesPathFor(csv));
-        line(QStringLiteral("sqlite3 .import, same file(s)"), floor,
-             QStringLiteral(" (ratio %1)").arg(ms / floor, 0, 'f', 2));
+        const long before = peakKiB();
+        const Cost ours = importCost(csv, programmes, &added);
+        line(QStringLiteral("import ") + name, ours, memory(added, before));
+        Cost floor = sqliteImportCost(dir, csv);
+        if (programmes) floor += sqliteImportCost(dir, programmesPathFor(csv));
+        line(QStringLiteral("sqlite3 .import, same file(s)"), floor, ratio(ours, floor));
     }
 
     // Export of the 100 000 items the last import left.
     {
         TLibDM dm;
         const QString target = QDir(dir).filePath(QStringLiteral("export.csv"));
-        QElapsedTimer timer;
-        timer.start();
-        exportCatalogue({target, ExportOptions::Format::Csv, TextEncoding::kUtf8, {}});
-        const double ms = timer.nsecsElapsed() / 1e6;
-        line(QStringLiteral("export 100 000 items to CSV"), ms);
-        QProcess sqlite;
-        sqlite.setStandardOutputFile(QDir(dir).filePath(QStringLiteral("sqlite3.csv")));
-        timer.restart();
-        sqlite.start(
-            QStringLiteral("sqlite3"),
-            {QStringLiteral("-csv"), QStringLiteral("-header"),
-             QDir(dir).filePath(QStringLiteral("media.db")),
-             QStringLiteral("select lib_bianma.*,jz_type from lib_bianma left join lib_jiezhilx "
-                            "on bm_jiezhi=jz_id order by bm_code")});
-        sqlite.waitForFinished(600000);
-        const double floor = timer.nsecsElapsed() / 1e6;
-        line(QStringLiteral("sqlite3 -csv, same selection"), floor,
-             QStringLiteral(" (ratio %1)").arg(ms / floor, 0, 'f', 2));
+        const Cost ours = measure(RUSAGE_SELF, [&] {
+            exportCatalogue({target, ExportOptions::Format::Csv, TextEncoding::kUtf8, {}});
+        });
+        line(QStringLiteral("export 100 000 items to CSV"), ours);
+        const Cost floor = measure(RUSAGE_CHILDREN, [&] {
+            QProcess sqlite;
+            sqlite.setStandardOutputFile(QDir(dir).filePath(QStringLiteral("sqlite3.csv")));
+            sqlite.start(QStringLiteral("sqlite3"),
+                         {QStringLiteral("-csv"), QStringLiteral("-header"),
+                          QDir(dir).filePath(QStringLiteral("media.db")),
+                          QStringLiteral("select lib_bianma.*,jz_type from lib_bianma left join "
+                                         "lib_jiezhilx on bm_jiezhi=jz_id order by bm_code")});
+            sqlite.waitForFinished(600000);
+        });
+        line(QStringLiteral("sqlite3 -csv, same selection"), floor, ratio(ours, floor));
     }
 
     if (argc > 2) {
@@ -187,9 +225,10 @@ int main(int argc, char** argv) {
             for (const char* sql : {"delete from lib_jiemu", "delete from lib_bianma",
                                     "update lib_bianmaid set id_id=1"})
                 empty.exec(QString::fromLatin1(sql));
-            const double ms = importMs(csv, programmes, &added);
-            line(QStringLiteral("import ") + what, ms,
-                 QStringLiteral(" (%1 rows; peak memory %2 MiB)").arg(added).arg(peakKiB() / 1024));
+            const long before = peakKiB();
+            const Cost ours = importCost(csv, programmes, &added);
+            line(QStringLiteral("import ") + what, ours,
+                 memory(added, before) + QStringLiteral(" (the server's own time not counted)"));
         }
     }
     return 0;

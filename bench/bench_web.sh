@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The readers' web catalogue under load, on loopback only:
-#   bench/bench_web.sh BUILD_DIR [ITEMS] [SECONDS]
-# Makes a catalogue of ITEMS items (default 100 000) with gen_catalogue,
+#   bench/bench_web.sh BUILD_DIR [ITEMS] [SECONDS] [FILE]
+# Makes a catalogue of ITEMS items (default 100 000) with gen_catalogue (or
+# copies FILE, one gen_catalogue made before),
 # serves it with "lanyi-media serve" and runs wrk for SECONDS (default 5) at
 # 8, 64 and 256 connections against a search page, an item page and the
 # style sheet (the HTTP floor), and times the same search through the
-# sqlite3 tool (the database floor; it has no pinyin collation, so it sorts
-# by code point, which costs the same).
+# sqlite3 tool (the database floor, through the same title-key index).
 set -euo pipefail
 build=$(cd "${1:?usage: bench_web.sh BUILD_DIR [ITEMS] [SECONDS]}" && pwd)
 items=${2:-100000}
@@ -15,7 +15,12 @@ work=$(mktemp -d /tmp/lanyi-bench-web.XXXXXX)
 trap '[ -n "${server:-}" ] && kill "$server" 2>/dev/null; wait 2>/dev/null; rm -rf "$work"' EXIT
 
 db=$work/media.db
-"$build/bench/gen_catalogue" "$db" "$items" >/dev/null
+if [ -n "${4:-}" ]; then
+  cp "$4" "$db"
+  items=$(sqlite3 "$db" "select count(*) from lib_bianma")
+else
+  "$build/bench/gen_catalogue" "$db" "$items" >/dev/null
+fi
 export LANYI_SETTINGS=$work/settings.ini XDG_DATA_HOME=$work/data
 "$build/src/lanyi-media" serve --port 0 --source "sqlite:$db" >"$work/out" 2>"$work/log" &
 server=$!
@@ -42,7 +47,7 @@ done
 
 # The page's statement, as the server sends it, through the sqlite3 tool.
 like="'%$text%' escape '!'"
-sql="select b.bm_code, b.bm_name, b.bm_author, b.bm_publish, b.bm_pdate, b.bm_bookno, b.bm_bookid, b.bm_jiezhi, j.jz_type, b.bm_date from lib_bianma b left join lib_jiezhilx j on j.jz_id = b.bm_jiezhi where (b.bm_name like $like or b.bm_author like $like or b.bm_subject like $like or b.bm_bookid like $like or b.bm_bookno like $like) order by coalesce(b.bm_name, ''), b.bm_code limit 21;"
+sql="select b.bm_code, b.bm_name, b.bm_author, b.bm_publish, b.bm_pdate, b.bm_bookno, b.bm_bookid, b.bm_jiezhi, j.jz_type, b.bm_date from lib_bianma b left join lib_jiezhilx j on j.jz_id = b.bm_jiezhi where (b.bm_name like $like or b.bm_author like $like or b.bm_subject like $like or b.bm_bookid like $like or b.bm_bookno like $like) order by b.bm_namekey, b.bm_code limit 21;"
 runs=50
 for _ in $(seq $runs); do echo "$sql"; done >"$work/floor.sql"
 start=$(date +%s%N)

@@ -12,7 +12,9 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
+#include "data/catalogueindexes.h"
 #include "data/dialect.h"
+#include "data/pinyincollation.h"
 #include "data/schema.h"
 
 namespace {
@@ -54,6 +56,10 @@ QString callNumber() {
     return number + QLatin1Char('/') + QString::number(rng.bounded(1, 100));
 }
 
+void prepare(QSqlQuery& q, const QString& sql) {
+    if (!q.prepare(sql)) qFatal("%s", qPrintable(q.lastError().text()));
+}
+
 void run(QSqlQuery& q) {
     if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
 }
@@ -78,12 +84,17 @@ int main(int argc, char** argv) {
     db.setDatabaseName(file);
     if (!db.open()) qFatal("%s", qPrintable(db.lastError().text()));
     QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    // The one transaction changes index pages all over the file: kept in
+    // memory, they are written once at the end instead of again and again.
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA cache_size=-1000000"));
+    registerPinyinCollation(db);
     ensureSchema(db, Dialect::Kind::Sqlite);
+    prepareCatalogueIndexes(db, {});
 
     db.transaction();
     QSqlQuery types(db);
-    types.prepare(
-        QStringLiteral("insert or ignore into lib_jiezhilx (jz_id, jz_type) values (?, ?)"));
+    prepare(types,
+            QStringLiteral("insert or ignore into lib_jiezhilx (jz_id, jz_type) values (?, ?)"));
     const QStringList typeNames{"录像带",  "录音带",     "CD激光唱盘", "VCD视频光盘",
                                 "DVD光盘", "多媒体光盘", "幻灯片",     "电子图书"};
     for (int i = 0; i < typeNames.size(); ++i) {
@@ -92,14 +103,17 @@ int main(int argc, char** argv) {
         run(types);
     }
     QSqlQuery item(db);
-    item.prepare(QStringLiteral(
-        "insert into lib_bianma (bm_code, bm_jiezhi, bm_bookno, bm_bookid, bm_name, bm_author, "
-        "bm_publish, bm_pdate, bm_number, bm_price, bm_long, bm_subject, bm_link, bm_summaary, "
-        "bm_date, bm_user) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    prepare(
+        item,
+        QStringLiteral(
+            "insert into lib_bianma (bm_code, bm_jiezhi, bm_bookno, bm_bookid, bm_name, bm_author, "
+            "bm_publish, bm_pdate, bm_number, bm_price, bm_long, bm_subject, bm_link, bm_summaary, "
+            "bm_date, bm_user, bm_namekey) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?)"));
     QSqlQuery programme(db);
-    programme.prepare(
-        QStringLiteral("insert into lib_jiemu (jm_code, jm_order, jm_title, jm_long) "
-                       "values (?, ?, ?, ?)"));
+    prepare(programme,
+            QStringLiteral("insert into lib_jiemu (jm_code, jm_order, jm_title, jm_long) "
+                           "values (?, ?, ?, ?)"));
     const QDate first(2015, 1, 1);
     for (int code = 1; code <= items; ++code) {
         const QString name = title();
@@ -122,6 +136,7 @@ int main(int argc, char** argv) {
         item.bindValue(13, name + QStringLiteral("，适合中小学课堂使用。"));
         item.bindValue(14, first.addDays(rng.bounded(4000)).toString(QStringLiteral("yyyy-MM-dd")));
         item.bindValue(15, QStringLiteral("lib01 张老师"));
+        item.bindValue(16, pinyinSortKey(name));
         run(item);
         const int programmes = int(rng.bounded(21));
         for (int order = 1; order <= programmes; ++order) {

@@ -44,7 +44,7 @@ libqt6printsupport6 (>= 6.4), libqt6sql6 (>= 6.4), libqt6sql6-sqlite, libqt6sql6
 libqt6sql6-odbc, libqt6httpserver6, libqt6websockets6, libqt6concurrent6, libqt6network6,\
  libsodium23, libsqlite3-0, libodbc2, libicu72, fonts-noto-cjk, fonts-hanazono, fonts-liberation, \
 postgresql-client, qt6-translations-l10n, shared-mime-info, libzint2.11, libcsv3, \
-libuchardet0, libminizip1, libxlsxwriter4, libyaz5")
+libuchardet0, libminizip1, libxlsxwriter4, libyaz5, libharfbuzz0b, libharfbuzz-subset0, libfontconfig1, zlib1g")
 # Opening the help page in the desktop's browser; drivers for other ODBC data sources.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libsqliteodbc, tdsodbc")

@@ -1,7 +1,8 @@
 -- Embedded database (SQLite). Chinese text sorts in pinyin order through the
 -- "zh" collation the program registers on its handle and applies where it
 -- sorts, so no index or constraint here needs it and the standard sqlite3
--- tool can read and write the file.
+-- tool can read and write the file. The title's order has a sort key kept by
+-- the program (bm_namekey, see sqlite-indexes.sql).
 CREATE TABLE lib_bianma (
     bm_code INTEGER NOT NULL,
     bm_jiezhi INTEGER,
@@ -19,6 +20,7 @@ CREATE TABLE lib_bianma (
     bm_summaary TEXT,
     bm_date DATETIME,
     bm_user VARCHAR(30),
+    bm_namekey BLOB NOT NULL DEFAULT x'',
     CONSTRAINT UQ_lib_bianma UNIQUE (bm_code)
 );
 CREATE TABLE lib_jiemu (

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QWidget>
@@ -25,10 +26,18 @@ namespace {
 std::unique_ptr<TLibDM> connectWithSplash() {
     std::unique_ptr<TFlash> splash;
     try {
-        auto dataModule = std::make_unique<TLibDM>([&splash] {
-            splash = std::make_unique<TFlash>();
-            splash->showNow();
-        });
+        auto dataModule = std::make_unique<TLibDM>(
+            [&splash] {
+                splash = std::make_unique<TFlash>();
+                splash->showNow();
+            },
+            nullptr,
+            [&splash](const QString& text) {
+                if (!splash) return;
+                splash->lbView->setText(text);
+                splash->lbView->adjustSize();
+                splash->showNow();
+            });
         qCInfo(lcStartup).noquote()
             << "connected to" << withoutSecrets(dataModule->dataSourceName());
         return dataModule;

@@ -5,12 +5,16 @@
 #include <array>
 
 #include "core/dberror.h"
+#include "data/catalogueindexes.h"
 #include "data/libdm.h"
 #include "data/reconnect.h"
 
 namespace {
 
-const QString kListColumns = QStringLiteral("bm_code,bm_name from lib_bianma");
+QString listColumns(const Dialect& dialect) {
+    return QStringLiteral("bm_code,bm_name,") + dialect.titleSortColumn() +
+           QStringLiteral(" from lib_bianma");
+}
 
 QStringList filterTerms(const QString& filter) {
     if (filter.trimmed().isEmpty()) return {};
@@ -30,9 +34,17 @@ QVector<ListRow> runPage(const SqlText& sql, const QVariantList& bound) {
     };
     if (!sendReconnecting(send, [&q] { return q.lastError(); })) throw DbError::from(q.lastError());
     QVector<ListRow> rows;
-    while (q.next()) rows.push_back({q.value(0).toInt(), q.value(1)});
+    while (q.next()) rows.push_back({q.value(0).toInt(), q.value(1), q.value(2)});
     if (q.lastError().isValid()) throw DbError::from(q.lastError());
     return rows;
+}
+
+// Titles another tool wrote take their place before the list is read from
+// its start or around an item.
+void placeNewTitlesFirst() {
+    if (!TLibDM::dialect().hasTextIndexes()) return;
+    QSqlDatabase db = TLibDM::LibDB();
+    placeNewTitles(db);
 }
 
 }  // namespace
@@ -41,7 +53,7 @@ SqlText itemPageSql(const QString& filter, const PageQuery& page, const Dialect&
     const bool backward = page.direction == ListDirection::Backward;
     const QString beyond = backward ? QStringLiteral("<") : QStringLiteral(">");
     const QString descending = backward ? QStringLiteral(" desc") : QString();
-    const QString title = dialect.orderedColumn(QStringLiteral("bm_name"));
+    const QString title = dialect.titleSortColumn();
     const QString rows = QString::number(page.limit);
 
     QStringList where = filterTerms(filter);
@@ -61,8 +73,9 @@ SqlText itemPageSql(const QString& filter, const PageQuery& page, const Dialect&
     order += QStringLiteral("bm_code") + descending;
 
     const bool topRows = dialect.kind() == Dialect::Kind::TransactSql;
-    SqlText sql{topRows ? QStringLiteral("select top ") + rows + QLatin1Char(' ') + kListColumns
-                        : QStringLiteral("select ") + kListColumns};
+    SqlText sql{topRows
+                    ? QStringLiteral("select top ") + rows + QLatin1Char(' ') + listColumns(dialect)
+                    : QStringLiteral("select ") + listColumns(dialect)};
     sql << QStringLiteral("where ") + where.join(QStringLiteral(" and "))
         << QStringLiteral("order by ") + order;
     if (!topRows) sql << QStringLiteral("limit ") + rows;
@@ -72,12 +85,18 @@ SqlText itemPageSql(const QString& filter, const PageQuery& page, const Dialect&
 QVariantList boundPageValues(const PageQuery& page) {
     if (!page.from) return {};
     if (page.untitled) return {page.from->code};
-    return {page.from->title, page.from->title, page.from->code};
+    QVariant key = page.from->sortKey;
+    // The empty key (an empty title's) is a value: bound as null it would
+    // compare with nothing.
+    if (key.typeId() == QMetaType::QByteArray && key.toByteArray().isNull())
+        key = QByteArray("");
+    return {key, key, page.from->code};
 }
 
 QVector<ListRow> readListPage(const QString& filter, ListDirection direction,
                               const std::optional<ListRow>& from, int limit) {
     const Dialect& dialect = TLibDM::dialect();
+    if (!from) placeNewTitlesFirst();
     // The two stretches in reading order.
     const bool untitledFirst = dialect.nullsFirst() == (direction == ListDirection::Forward);
     const std::array<bool, 2> untitled{untitledFirst, !untitledFirst};
@@ -93,9 +112,10 @@ QVector<ListRow> readListPage(const QString& filter, ListDirection direction,
 }
 
 std::optional<ListRow> readListRow(const QString& filter, int code) {
+    placeNewTitlesFirst();
     QStringList where = filterTerms(filter);
     where << QStringLiteral("bm_code = ?");
-    const SqlText sql{QStringLiteral("select ") + kListColumns,
+    const SqlText sql{QStringLiteral("select ") + listColumns(TLibDM::dialect()),
                       QStringLiteral("where ") + where.join(QStringLiteral(" and "))};
     const QVector<ListRow> rows = runPage(sql, {code});
     if (rows.isEmpty()) return std::nullopt;

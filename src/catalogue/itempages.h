@@ -11,14 +11,16 @@
 // The item list is read a page at a time. Its order: by title in the
 // reader's order, equal titles by code; items without a title stand
 // together, ordered by code, where the server sorts a null (before the
-// titled ones on SQLite, after them on PostgreSQL). Each page goes on from
+// titled ones on SQLite, after them on PostgreSQL). The order goes by the
+// dialect's title sort column, which an index serves. Each page goes on from
 // the row next to it (a keyset), so a page costs the same wherever it lies
 // in the list and nothing is read twice or skipped when other workstations
 // add items meanwhile.
 
 struct ListRow {
     int code = 0;
-    QVariant title;  // null: the item has no title
+    QVariant title;    // null: the item has no title
+    QVariant sortKey;  // the title sort column's value: where the row stands
 };
 
 enum class ListDirection { Forward, Backward };

@@ -1,5 +1,6 @@
 #include "catalogue/mediafind.h"
 
+#include "data/libdm.h"
 #include "data/query.h"
 #include "data/searchcondition.h"
 
@@ -33,10 +34,12 @@ QString fastCondition(FastField field, const QString& text) {
             return SearchCondition::textComparison(QStringLiteral("bm_bookno"), QStringLiteral("="),
                                                    text);
         case FastField::Title:
-            return SearchCondition::containsCondition(QStringLiteral("bm_name"), text);
+            return SearchCondition::containsCondition(QStringLiteral("bm_name"), text,
+                                                      TLibDM::dialect());
         case FastField::ProgrammeTitle:
             return QStringLiteral("(bm_code in (select jm_code from lib_jiemu where ") +
-                   SearchCondition::containsCondition(QStringLiteral("jm_title"), text) +
+                   SearchCondition::containsCondition(QStringLiteral("jm_title"), text,
+                                                      TLibDM::dialect()) +
                    QStringLiteral("))");
     }
     return QString();

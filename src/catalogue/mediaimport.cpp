@@ -15,8 +15,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/clock.h"
 #include "core/dberror.h"
@@ -56,17 +58,22 @@ QString duplicateText(Duplicate d) {
 
 TMediaImport::TMediaImport(QWidget* owner) : QDialog(owner) {
     setWindowTitle(kCaption);
-    resize(960, 680);
+    resize(1000, 720);
     auto* layout = new QVBoxLayout(this);
 
     auto* files = new QGroupBox(QStringLiteral("文件"), this);
     auto* form = new QFormLayout(files);
+    const auto label = [files](const QString& text, QWidget* buddy) {
+        auto* l = new QLabel(text, files);
+        l->setBuddy(buddy);
+        return l;
+    };
     auto* fileLine = new QHBoxLayout;
     edFile_ = named(new QLineEdit(files), "edFile");
-    auto* btFile = named(new QPushButton(QStringLiteral("选择..."), files), "btFile");
+    auto* btFile = named(new QPushButton(QStringLiteral("选择(&B)..."), files), "btFile");
     fileLine->addWidget(edFile_);
     fileLine->addWidget(btFile);
-    form->addRow(QStringLiteral("资料文件："), fileLine);
+    form->addRow(label(QStringLiteral("资料文件(&F)："), edFile_), fileLine);
     auto* readLine = new QHBoxLayout;
     cbEncoding_ = named(new QComboBox(files), "cbEncoding");
     cbEncoding_->addItem(QStringLiteral("自动识别"), QString());
@@ -78,38 +85,54 @@ TMediaImport::TMediaImport(QWidget* owner) : QDialog(owner) {
     cbSeparator_->addItem(QStringLiteral("制表符"), QStringLiteral("\t"));
     cbSheet_ = named(new QComboBox(files), "cbSheet");
     lbFormat_ = named(new QLabel(files), "lbFormat");
-    readLine->addWidget(new QLabel(QStringLiteral("编码："), files));
+    readLine->addWidget(label(QStringLiteral("编码(&N)："), cbEncoding_));
     readLine->addWidget(cbEncoding_);
-    readLine->addWidget(new QLabel(QStringLiteral("分隔符："), files));
+    readLine->addWidget(label(QStringLiteral("分隔符(&S)："), cbSeparator_));
     readLine->addWidget(cbSeparator_);
-    readLine->addWidget(new QLabel(QStringLiteral("工作表："), files));
+    readLine->addWidget(label(QStringLiteral("工作表(&W)："), cbSheet_));
     readLine->addWidget(cbSheet_);
     readLine->addWidget(lbFormat_, 1);
     form->addRow(QString(), readLine);
     auto* programmeLine = new QHBoxLayout;
+    cbProgrammeSource_ = named(new QComboBox(files), "cbProgrammeSource");
+    cbProgrammeSource_->addItem(QStringLiteral("没有节目"), NoProgrammes);
+    cbProgrammeSource_->addItem(QStringLiteral("资料工作簿中的一张工作表"), ItemsWorkbook);
+    cbProgrammeSource_->addItem(QStringLiteral("另一个文件"), OtherFile);
     edProgrammes_ = named(new QLineEdit(files), "edProgrammes");
-    edProgrammes_->setPlaceholderText(QStringLiteral("（没有节目文件）"));
-    auto* btProgrammes = named(new QPushButton(QStringLiteral("选择..."), files), "btProgrammes");
+    btProgrammes_ = named(new QPushButton(QStringLiteral("选择(&R)..."), files), "btProgrammes");
+    cbProgrammeSheet_ = named(new QComboBox(files), "cbProgrammeSheet");
+    programmeLine->addWidget(cbProgrammeSource_);
+    programmeLine->addWidget(edProgrammes_, 1);
+    programmeLine->addWidget(btProgrammes_);
+    programmeLine->addWidget(label(QStringLiteral("工作表(&H)："), cbProgrammeSheet_));
+    programmeLine->addWidget(cbProgrammeSheet_);
+    form->addRow(label(QStringLiteral("节目(&P)："), cbProgrammeSource_), programmeLine);
     cbProgrammeKey_ = named(new QComboBox(files), "cbProgrammeKey");
-    cbProgrammeKey_->addItem(QStringLiteral("按资料文件的编号对应"));
-    cbProgrammeKey_->addItem(QStringLiteral("按标准编号对应"));
-    programmeLine->addWidget(edProgrammes_);
-    programmeLine->addWidget(btProgrammes);
-    programmeLine->addWidget(cbProgrammeKey_);
-    form->addRow(QStringLiteral("节目文件："), programmeLine);
+    cbProgrammeKey_->addItem(QStringLiteral("资料文件中的编号（“编号”或“序号”列）"));
+    cbProgrammeKey_->addItem(QStringLiteral("标准编号（ISBN/ISRC）"));
+    cbProgrammeKey_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* keyLine = new QHBoxLayout;
+    keyLine->addWidget(cbProgrammeKey_);
+    keyLine->addStretch(1);
+    form->addRow(label(QStringLiteral("节目按此对应资料(&K)："), cbProgrammeKey_), keyLine);
     layout->addWidget(files);
 
     auto* middle = new QHBoxLayout;
     auto* mapping = new QGroupBox(QStringLiteral("列的对应"), this);
     auto* mappingLayout = new QVBoxLayout(mapping);
+    auto* tables = new QHBoxLayout;
     for (QTableWidget** table : {&tbMapping_, &tbProgrammeMapping_}) {
         *table = new QTableWidget(0, 2, mapping);
         (*table)->setHorizontalHeaderLabels(
             {QStringLiteral("文件中的列"), QStringLiteral("导入为")});
         (*table)->horizontalHeader()->setStretchLastSection(true);
         (*table)->verticalHeader()->hide();
-        mappingLayout->addWidget(*table);
+        (*table)->verticalHeader()->setDefaultSectionSize(QComboBox().sizeHint().height());
+        // Tab leaves the table for its drop-downs (chainMappingFocus).
+        (*table)->setTabKeyNavigation(false);
+        tables->addWidget(*table);
     }
+    mappingLayout->addLayout(tables);
     tbMapping_->setObjectName(QStringLiteral("tbMapping"));
     tbProgrammeMapping_->setObjectName(QStringLiteral("tbProgrammeMapping"));
     auto* savedLine = new QHBoxLayout;
@@ -119,7 +142,7 @@ TMediaImport::TMediaImport(QWidget* owner) : QDialog(owner) {
     edMappingName_ = named(new QLineEdit(mapping), "edMappingName");
     edMappingName_->setPlaceholderText(QStringLiteral("名称"));
     auto* btSaveMapping =
-        named(new QPushButton(QStringLiteral("保存对应"), mapping), "btSaveMapping");
+        named(new QPushButton(QStringLiteral("保存对应(&M)"), mapping), "btSaveMapping");
     savedLine->addWidget(cbMapping_);
     savedLine->addWidget(edMappingName_);
     savedLine->addWidget(btSaveMapping);
@@ -128,20 +151,31 @@ TMediaImport::TMediaImport(QWidget* owner) : QDialog(owner) {
 
     auto* choices = new QGroupBox(QStringLiteral("重复的资料与新的媒体类型"), this);
     auto* choicesLayout = new QVBoxLayout(choices);
-    rbSkip_ = named(new QRadioButton(QStringLiteral("跳过重复的资料"), choices), "rbSkip");
-    rbAdd_ = named(new QRadioButton(QStringLiteral("重复的资料也导入"), choices), "rbAdd");
+    rbSkip_ = named(new QRadioButton(QStringLiteral("跳过重复的资料(&D)"), choices), "rbSkip");
+    rbAdd_ = named(new QRadioButton(QStringLiteral("重复的资料也导入(&A)"), choices), "rbAdd");
     rbSkip_->setChecked(true);
     choicesLayout->addWidget(rbSkip_);
     choicesLayout->addWidget(rbAdd_);
-    choicesLayout->addWidget(new QLabel(
-        QStringLiteral("文件中有、数据库中没有的媒体类型\n（勾选的作为新类型添加）："), choices));
     lwNewTypes_ = named(new QListWidget(choices), "lwNewTypes");
+    auto* newTypes = new QLabel(
+        QStringLiteral("文件中有、数据库中没有的媒体类型(&T)\n（勾选的作为新类型添加）："),
+        choices);
+    newTypes->setBuddy(lwNewTypes_);
+    choicesLayout->addWidget(newTypes);
     choicesLayout->addWidget(lwNewTypes_);
     middle->addWidget(choices, 1);
-    layout->addLayout(middle);
+    layout->addLayout(middle, 3);
 
     tbPreview_ = named(new QTableWidget(this), "tbPreview");
     tbPreview_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tbPreview_->setTabKeyNavigation(false);
+    tbPreview_->verticalHeader()->hide();  // the first column has the file's row numbers
+    auto* previewLabel = new QLabel(QStringLiteral("预览(&V)：文件的前几行按导入后的样子显示，"
+                                                   "红色的格子不能导入（鼠标停在上面可看原因），"
+                                                   "黄色的行是重复的资料"),
+                                    this);
+    previewLabel->setBuddy(tbPreview_);
+    layout->addWidget(previewLabel);
     layout->addWidget(tbPreview_, 2);
     lbTotals_ = named(new QLabel(this), "lbTotals");
     lbTotals_->setWordWrap(true);
@@ -152,7 +186,7 @@ TMediaImport::TMediaImport(QWidget* owner) : QDialog(owner) {
     pbProgress_->setRange(0, 1000);
     pbProgress_->setValue(0);
     btImport_ = named(new QPushButton(QStringLiteral("导入(&I)"), this), "btImport");
-    btCancel_ = named(new QPushButton(QStringLiteral("取消"), this), "btCancel");
+    btCancel_ = named(new QPushButton(QStringLiteral("取消(&C)"), this), "btCancel");
     btExit_ = named(new QPushButton(QStringLiteral("退出(&Q)"), this), "btExit");
     btImport_->setEnabled(false);
     btCancel_->setEnabled(false);
@@ -163,13 +197,21 @@ TMediaImport::TMediaImport(QWidget* owner) : QDialog(owner) {
     layout->addLayout(buttons);
 
     connect(btFile, &QPushButton::clicked, this, [this] { chooseFile(edFile_); });
-    connect(btProgrammes, &QPushButton::clicked, this, [this] { chooseFile(edProgrammes_); });
+    connect(btProgrammes_, &QPushButton::clicked, this, [this] { chooseFile(edProgrammes_); });
     connect(edFile_, &QLineEdit::editingFinished, this, &TMediaImport::fileChanged);
     connect(edProgrammes_, &QLineEdit::editingFinished, this, &TMediaImport::fileChanged);
     for (QComboBox* box : {cbEncoding_, cbSeparator_, cbSheet_, cbProgrammeKey_})
         connect(box, &QComboBox::currentIndexChanged, this, [this] {
             if (!filling_) fileChanged();
         });
+    connect(cbProgrammeSource_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_) fileChanged();
+    });
+    connect(cbProgrammeSheet_, &QComboBox::currentIndexChanged, this, [this] {
+        if (filling_) return;
+        tbProgrammeMapping_->setRowCount(0);
+        refreshPreview();
+    });
     connect(rbAdd_, &QRadioButton::toggled, this, &TMediaImport::refreshPreview);
     connect(lwNewTypes_, &QListWidget::itemChanged, this, [this] {
         if (!filling_) refreshPreview();
@@ -179,6 +221,7 @@ TMediaImport::TMediaImport(QWidget* owner) : QDialog(owner) {
     connect(btImport_, &QPushButton::clicked, this, &TMediaImport::runImport);
     connect(btCancel_, &QPushButton::clicked, this, [this] { cancelRequested_ = true; });
     connect(btExit_, &QPushButton::clicked, this, &QDialog::reject);
+    programmeSourceChanged();
 }
 
 void TMediaImport::setItemsFile(const QString& path) {
@@ -187,8 +230,28 @@ void TMediaImport::setItemsFile(const QString& path) {
 }
 
 void TMediaImport::setProgrammesFile(const QString& path) {
+    filling_ = true;
+    cbProgrammeSource_->setCurrentIndex(
+        cbProgrammeSource_->findData(path.isEmpty() ? NoProgrammes : OtherFile));
     edProgrammes_->setText(path);
+    filling_ = false;
     fileChanged();
+}
+
+void TMediaImport::setProgrammesSheet(const QString& sheet) {
+    filling_ = true;
+    cbProgrammeSource_->setCurrentIndex(cbProgrammeSource_->findData(ItemsWorkbook));
+    programmeSourceChanged();
+    cbProgrammeSheet_->setCurrentText(sheet);
+    filling_ = false;
+    fileChanged();
+}
+
+void TMediaImport::reject() {
+    if (working_)
+        cancelRequested_ = true;
+    else
+        QDialog::reject();
 }
 
 void TMediaImport::chooseFile(QLineEdit* edit) {
@@ -202,27 +265,66 @@ void TMediaImport::chooseFile(QLineEdit* edit) {
     fileChanged();
 }
 
+namespace {
+
+bool isWorkbook(const QString& path) {
+    return QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+}
+
+// Lists the sheets of a workbook, unless they are listed already; a
+// workbook that cannot be read is said by the preview.
+void listSheets(QComboBox* box, QString& listedFor, const QString& path) {
+    if (listedFor == path && box->count() > 0) return;
+    box->clear();
+    listedFor = path;
+    if (!isWorkbook(path)) return;
+    try {
+        box->addItems(XlsxReader::sheetNames(path));
+    } catch (const ImportError&) {
+        listedFor.clear();
+    }
+}
+
+}  // namespace
+
 void TMediaImport::fileChanged() {
     filling_ = true;
     const QString path = edFile_->text().trimmed();
-    const bool workbook =
-        QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0;
+    const bool workbook = isWorkbook(path);
     cbEncoding_->setEnabled(!workbook);
     cbSeparator_->setEnabled(!workbook);
     cbSheet_->setEnabled(workbook);
-    if (workbook && cbSheet_->count() == 0) {
-        try {
-            cbSheet_->addItems(XlsxReader::sheetNames(path));
-        } catch (const ImportError&) {
-            // Said by the preview.
-        }
-    } else if (!workbook) {
-        cbSheet_->clear();
-    }
+    listSheets(cbSheet_, sheetsOf_, path);
+    programmeSourceChanged();
     tbMapping_->setRowCount(0);
     tbProgrammeMapping_->setRowCount(0);
     filling_ = false;
     refreshPreview();
+}
+
+void TMediaImport::programmeSourceChanged() {
+    const bool wasFilling = std::exchange(filling_, true);
+    const QString itemsPath = edFile_->text().trimmed();
+    auto* source = qobject_cast<QStandardItemModel*>(cbProgrammeSource_->model());
+    source->item(cbProgrammeSource_->findData(ItemsWorkbook))->setEnabled(isWorkbook(itemsPath));
+    if (cbProgrammeSource_->currentData() == ItemsWorkbook && !isWorkbook(itemsPath))
+        cbProgrammeSource_->setCurrentIndex(cbProgrammeSource_->findData(NoProgrammes));
+    const int chosen = cbProgrammeSource_->currentData().toInt();
+    edProgrammes_->setEnabled(chosen == OtherFile);
+    btProgrammes_->setEnabled(chosen == OtherFile);
+    cbProgrammeKey_->setEnabled(chosen != NoProgrammes);
+    const QString workbook = chosen == ItemsWorkbook ? itemsPath
+                             : chosen == OtherFile   ? edProgrammes_->text().trimmed()
+                                                     : QString();
+    const QString before = programmeSheetsOf_;
+    listSheets(cbProgrammeSheet_, programmeSheetsOf_, workbook);
+    // In the items' workbook the programmes are first looked for on the
+    // sheet after the items' sheet, where an export puts them.
+    if (chosen == ItemsWorkbook && before != programmeSheetsOf_)
+        cbProgrammeSheet_->setCurrentIndex(
+            std::min(cbSheet_->currentIndex() + 1, cbProgrammeSheet_->count() - 1));
+    cbProgrammeSheet_->setEnabled(cbProgrammeSheet_->count() > 0);
+    filling_ = wasFilling;
 }
 
 ColumnMapping TMediaImport::mappingOf(QTableWidget* table) const {
@@ -242,8 +344,18 @@ ImportOptions TMediaImport::options() const {
     if (!separator.isEmpty()) o.itemsRead.separator = separator.at(0);
     o.itemsRead.sheet = cbSheet_->currentText();
     o.itemMapping = mappingOf(tbMapping_);
-    o.programmesPath = edProgrammes_->text().trimmed();
+    switch (cbProgrammeSource_->currentData().toInt()) {
+        case ItemsWorkbook:
+            o.programmesPath = o.itemsPath;
+            break;
+        case OtherFile:
+            o.programmesPath = edProgrammes_->text().trimmed();
+            break;
+        default:
+            break;
+    }
     o.programmesRead.encoding = o.itemsRead.encoding;
+    o.programmesRead.sheet = cbProgrammeSheet_->currentText();
     o.programmeMapping = mappingOf(tbProgrammeMapping_);
     o.programmeKeyIsBookid = cbProgrammeKey_->currentIndex() == 1;
     o.addDuplicates = rbAdd_->isChecked();
@@ -278,6 +390,8 @@ void TMediaImport::refreshPreview() {
     if (tbMapping_->rowCount() == 0) showMapping(tbMapping_, preview_->items, itemColumnNames());
     if (tbProgrammeMapping_->rowCount() == 0)
         showMapping(tbProgrammeMapping_, preview_->programmes, programmeColumnNames());
+    tbProgrammeMapping_->setVisible(!preview_->programmes.header.isEmpty());
+    chainMappingFocus();
     showUnknownTypes(preview_->unknownTypes);
     filling_ = false;
     showPreview(*preview_);
@@ -296,6 +410,22 @@ void TMediaImport::showMapping(QTableWidget* table, const SheetTotals& sheet,
         connect(box, &QComboBox::currentIndexChanged, this, &TMediaImport::refreshPreview);
         table->setCellWidget(column, 1, box);
     }
+}
+
+void TMediaImport::chainMappingFocus() {
+    QWidget* previous = tbMapping_;
+    for (QTableWidget* table : {tbMapping_, tbProgrammeMapping_}) {
+        if (table == tbProgrammeMapping_) {
+            QWidget::setTabOrder(previous, tbProgrammeMapping_);
+            previous = tbProgrammeMapping_;
+        }
+        for (int row = 0; row < table->rowCount(); ++row)
+            if (QWidget* box = table->cellWidget(row, 1)) {
+                QWidget::setTabOrder(previous, box);
+                previous = box;
+            }
+    }
+    QWidget::setTabOrder(previous, cbMapping_);
 }
 
 void TMediaImport::showUnknownTypes(const QStringList& names) {
@@ -374,6 +504,7 @@ bool TMediaImport::progress(qint64 done, qint64 total) {
 }
 
 void TMediaImport::setWorking(bool working) {
+    working_ = working;
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (child != btCancel_ && child != pbProgress_) child->setEnabled(!working);
     btCancel_->setEnabled(working);

@@ -27,11 +27,23 @@ public:
 
     // The file to import, as if chosen in the file dialog.
     void setItemsFile(const QString& path);
+    // Empty: no programmes.
     void setProgrammesFile(const QString& path);
+    // Programmes from a sheet of the items' workbook.
+    void setProgrammesSheet(const QString& sheet);
     const std::optional<ImportSummary>& lastPreview() const { return preview_; }
 
+    // Esc while importing cancels the import rather than closing the screen.
+    void reject() override;
+
 private:
+    // Where the programmes come from.
+    enum ProgrammeSource { NoProgrammes, ItemsWorkbook, OtherFile };
+
     void chooseFile(QLineEdit* edit);
+    // The programme controls that apply to the source chosen, and the
+    // sheets of the workbook the programmes are in.
+    void programmeSourceChanged();
     // The file or how to read it changed: the mapping is recognised afresh.
     void fileChanged();
     void refreshPreview();
@@ -45,13 +57,18 @@ private:
     void applySavedMapping();
     bool progress(qint64 done, qint64 total);
     void setWorking(bool working);
+    // After the mapping rows are filled: Tab goes through their drop-downs.
+    void chainMappingFocus();
 
     QLineEdit* edFile_;
     QComboBox* cbEncoding_;
     QComboBox* cbSeparator_;
     QComboBox* cbSheet_;
     QLabel* lbFormat_;
+    QComboBox* cbProgrammeSource_;
     QLineEdit* edProgrammes_;
+    QPushButton* btProgrammes_;
+    QComboBox* cbProgrammeSheet_;
     QComboBox* cbProgrammeKey_;
     QTableWidget* tbMapping_;
     QTableWidget* tbProgrammeMapping_;
@@ -68,6 +85,10 @@ private:
     QPushButton* btExit_;
 
     std::optional<ImportSummary> preview_;
+    // The workbooks whose sheets the sheet lists hold.
+    QString sheetsOf_;
+    QString programmeSheetsOf_;
     bool filling_ = false;
+    bool working_ = false;
     bool cancelRequested_ = false;
 };

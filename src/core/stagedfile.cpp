@@ -136,11 +136,35 @@ void StagedFile::copyFrom(const QString& source) {
     if (!in.open(QIODevice::ReadOnly))
         throw FileError(QStringLiteral("无法读取文件“%1”：%2")
                             .arg(QDir::toNativeSeparators(source), in.errorString()));
+    if (!device_->writeBuffered()) fail(systemWords(device_->failure()));
+    // The kernel copies (sharing blocks where the file system can) without
+    // the bytes passing through the program; where it cannot, they do.
+    while (true) {
+        const ssize_t copied =
+            ::copy_file_range(in.handle(), nullptr, fd_, nullptr, 64 * 1024 * 1024, 0);
+        if (copied == 0) return;
+        if (copied > 0) continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            fail(systemWords(errno));
+        break;
+    }
     for (QByteArray chunk; !(chunk = in.read(1024 * 1024)).isEmpty();) write(chunk);
     if (in.error() != QFileDevice::NoError)
         throw FileError(QStringLiteral("无法读取文件“%1”：%2")
                             .arg(QDir::toNativeSeparators(source), in.errorString()));
     if (!device_->writeBuffered()) fail(systemWords(device_->failure()));
+}
+
+void StagedFile::linkFrom(const QString& source) {
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray link = QFile::encodeName(workPath_ + QStringLiteral(".link"));
+    const QByteArray work = QFile::encodeName(workPath_);
+    ::unlink(link.constData());
+    if (::link(from.constData(), link.constData()) == 0) {
+        if (::rename(link.constData(), work.constData()) == 0) return;
+        ::unlink(link.constData());
+    }
+    copyFrom(source);
 }
 
 void StagedFile::commit() {

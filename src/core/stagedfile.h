@@ -43,7 +43,7 @@ public:
     // For a writer that needs a file name (a database engine, a client
     // program): it writes the work file itself, then commit() follows.
     const QString& workPath() const { return workPath_; }
-    // For a writer that takes a device (QPdfWriter); its errors surface at commit().
+    // For a writer that takes a device (the PDF writer); its errors surface at commit().
     QIODevice& device();
 
     // Throws FileError.
@@ -51,6 +51,11 @@ public:
     // The work file holds all of source when it returns (one that is read
     // before commit, such as a database to check).
     void copyFrom(const QString& source);
+    // The work file becomes another name of source (a hard link), so that
+    // source's present content stays under the target's name when source is
+    // replaced afterwards; a copy where the file system has no such links.
+    // Nothing may have been written yet.
+    void linkFrom(const QString& source);
     // Writes out what is buffered, forces it to the disk and gives the work
     // file the target's name. Throws FileError; the target is then unchanged.
     void commit();

@@ -39,7 +39,7 @@ LoginCheck checkLogin(const QString& code, const QString& typedPassword) {
         check.outcome = LoginOutcome::WrongPassword;
         return check;
     }
-    if (!Passwords::isHash(account.password)) storePassword(account.code, typedPassword);
+    if (Passwords::needsRehash(account.password)) storePassword(account.code, typedPassword);
     if (account.sign == QLatin1String("0")) {
         check.outcome = LoginOutcome::Disabled;
         return check;

@@ -58,6 +58,10 @@ QString Dialect::orderedColumn(const QString& column) const {
     return column;
 }
 
+QString Dialect::titleSortColumn() const {
+    return hasTextIndexes() ? QStringLiteral("bm_namekey") : QStringLiteral("bm_name");
+}
+
 QString Dialect::rewrite(const QString& tsql) const {
     if (kind_ == Kind::TransactSql) return tsql;
     if (const auto target = backupTarget(tsql)) {

@@ -10,7 +10,8 @@ public:
     enum class Kind { TransactSql, Sqlite, Postgres };
 
     // pinyinCollation: the SQLite handle has the "zh" collation registered,
-    // so that ordering by a Chinese text column can use it.
+    // so that ordering by a Chinese text column can use it, and the database
+    // has the program's title key and text indexes.
     explicit Dialect(Kind kind = Kind::TransactSql, bool pinyinCollation = false)
         : kind_(kind), pinyin_(pinyinCollation) {}
 
@@ -21,6 +22,13 @@ public:
     // The column as it is compared where the order must be the one "order
     // by" gives it: with the pinyin collation on SQLite.
     QString orderedColumn(const QString& column) const;
+    // The column an index orders the items by title with, in the order
+    // orderedColumn("bm_name") gives: the program's sort key on an embedded
+    // database it prepared, the title itself elsewhere.
+    QString titleSortColumn() const;
+    // Whether "contains" searches can narrow down through the trigram
+    // indexes of an embedded database the program prepared.
+    bool hasTextIndexes() const { return kind_ == Kind::Sqlite && pinyin_; }
     // Whether a null sorts before every value in ascending order.
     bool nullsFirst() const { return kind_ != Kind::Postgres; }
 

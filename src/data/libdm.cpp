@@ -1,5 +1,6 @@
 #include "data/libdm.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -80,7 +81,9 @@ QSqlDatabase addPostgresConnection(const QString& name, const QString& uri, cons
     return db;
 }
 
-TLibDM::TLibDM(const std::function<void()>& whileConnecting, QObject* parent) : QObject(parent) {
+TLibDM::TLibDM(const std::function<void()>& whileConnecting, QObject* parent,
+               PreparationNotice notice)
+    : QObject(parent), notice_(std::move(notice)) {
     LibDBBeforeConnect();
     if (whileConnecting) whileConnecting();
     connectNamed();
@@ -184,4 +187,6 @@ void TLibDM::prepareEmbedded(QSqlDatabase& db) {
     registerPinyinCollation(db);
     currentDialect() = Dialect(Dialect::Kind::Sqlite, true);
     ensureSchema(db, Dialect::Kind::Sqlite);
+    prepareCatalogueIndexes(
+        db, notice_ ? notice_ : [](const QString& text) { qInfo().noquote() << text; });
 }

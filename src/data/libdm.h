@@ -4,6 +4,7 @@
 #include <QSqlDatabase>
 #include <functional>
 
+#include "data/catalogueindexes.h"
 #include "data/connectionsettings.h"
 #include "data/datasource.h"
 #include "data/dialect.h"
@@ -11,11 +12,15 @@
 // The data module: owns the one connection LibDB of the process. Creating it
 // connects at once; a failure throws DbError. whileConnecting runs once the
 // hand-over text holds the connecting message, before the connection is
-// tried: the program shows its splash window there.
+// tried: the program shows its splash window there. notice tells the
+// operator about a long preparation of the database (the first opening of a
+// large embedded database made by an older program); without one it goes to
+// the log.
 class TLibDM : public QObject {
     Q_OBJECT
 public:
-    explicit TLibDM(const std::function<void()>& whileConnecting = {}, QObject* parent = nullptr);
+    explicit TLibDM(const std::function<void()>& whileConnecting = {}, QObject* parent = nullptr,
+                    PreparationNotice notice = {});
     // Connects to the named data source instead of the settings store's
     // (the command line's --source); the login still comes from the store.
     TLibDM(QObject* parent, const QString& dataSourceName);
@@ -38,6 +43,7 @@ private:
     void prepareEmbedded(QSqlDatabase& db);
 
     ConnectionSettings settings_;
+    PreparationNotice notice_;
 };
 
 inline constexpr char kConnectionName[] = "LibDB";

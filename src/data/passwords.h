@@ -7,6 +7,9 @@
 namespace Passwords {
 QString hash(const QString& password);
 bool isHash(const QString& stored);
+// Whether the stored value should be replaced by a hash made now: a plain
+// value, or a hash with other settings than the program's.
+bool needsRehash(const QString& stored);
 // Plain values compare after trimming the stored value, the typed one exactly.
 bool verify(const QString& stored, const QString& typed);
 }  // namespace Passwords

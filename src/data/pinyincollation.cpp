@@ -35,6 +35,19 @@ public:
         return compareBy(full_, a, lengthA, b, lengthB);
     }
 
+    // Bytes that compare (as memcmp, shorter first) exactly as compare()
+    // compares the texts: the primary ranks, a separator lower than any
+    // rank, then the full ranks. The empty text has the empty key.
+    QByteArray key(const char* text, int length) const {
+        QByteArray bytes;
+        if (length == 0) return bytes;
+        bytes.reserve(length * 3 + 2);
+        appendRanks(primary_, text, length, bytes);
+        bytes.append(2, '\0');
+        appendRanks(full_, text, length, bytes);
+        return bytes;
+    }
+
 private:
     // ASCII, CJK symbols and punctuation, the unified Han block, full-width forms.
     static constexpr std::pair<char32_t, char32_t> kRankedBlocks[] = {
@@ -89,22 +102,61 @@ private:
         return (pa < endA) - (pb < endB);
     }
 
+    // Ranks of ranked characters fit two bytes below 0xF000; the others
+    // (from kUnranked) take 0xF0 and three bytes, so that byte order is rank
+    // order and every rank is above the separator 0x0000.
+    void appendRanks(const std::vector<quint32>& ranks, const char* text, int length,
+                     QByteArray& bytes) const {
+        auto* p = reinterpret_cast<const unsigned char*>(text);
+        const auto* end = p + length;
+        while (p < end) {
+            const quint32 rank = rankOf(ranks, nextChar(p, end));
+            if (rank < 0xF000) {
+                bytes.append(char(rank >> 8)).append(char(rank));
+            } else {
+                bytes.append(char(0xF0)).append(char(rank >> 16)).append(char(rank >> 8));
+                bytes.append(char(rank));
+            }
+        }
+    }
+
     std::vector<quint32> primary_;
     std::vector<quint32> full_;
 };
+
+const PinyinOrder& pinyinOrder() {
+    static const PinyinOrder order;
+    return order;
+}
 
 int comparePinyin(void* order, int lengthA, const void* a, int lengthB, const void* b) {
     return static_cast<const PinyinOrder*>(order)->compare(static_cast<const char*>(a), lengthA,
                                                            static_cast<const char*>(b), lengthB);
 }
 
+// zh_key(text): the text's pinyin sort key; a null text has the empty key,
+// as the empty text.
+void pinyinKeyFunction(sqlite3_context* context, int, sqlite3_value** arguments) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    const QByteArray key =
+        text ? pinyinOrder().key(text, sqlite3_value_bytes(arguments[0])) : QByteArray();
+    sqlite3_result_blob(context, key.constData(), int(key.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
+QByteArray pinyinSortKey(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return pinyinOrder().key(utf8.constData(), int(utf8.size()));
+}
+
 void registerPinyinCollation(const QSqlDatabase& db) {
-    static const PinyinOrder order;
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return;
     sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData());
-    sqlite3_create_collation_v2(sqlite, "zh", SQLITE_UTF8, const_cast<PinyinOrder*>(&order),
-                                &comparePinyin, nullptr);
+    auto* order = const_cast<PinyinOrder*>(&pinyinOrder());
+    sqlite3_create_collation_v2(sqlite, "zh", SQLITE_UTF8, order, &comparePinyin, nullptr);
+    sqlite3_create_function_v2(sqlite, "zh_key", 1,
+                               SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               &pinyinKeyFunction, nullptr, nullptr, nullptr);
 }

@@ -17,12 +17,11 @@ QString restoreSqlite(const QString& backupFile) {
     const QString live = QFileInfo(db.databaseName()).absoluteFilePath();
     if (QFileInfo(backupFile).canonicalFilePath() == QFileInfo(live).canonicalFilePath())
         throw DbError(QStringLiteral("备份文件就是当前的数据库文件"));
-    const qint64 items = checkSqliteBackup(backupFile);
-
-    // The backup's copy stands ready beside the database before anything changes.
+    // The backup's copy stands ready beside the database, checked, before
+    // anything changes: the copy is what goes in place.
     StagedFile staged(live, StagedFile::Access::OwnerOnly);
     staged.copyFrom(backupFile);
-    checkSqliteBackup(staged.workPath());
+    const qint64 items = checkSqliteBackup(staged.workPath());
 
     // Everything written so far goes into the database file itself, and the
     // connection lets go of it.
@@ -37,9 +36,12 @@ QString restoreSqlite(const QString& backupFile) {
         throw DbError(
             QStringLiteral("数据库“%1”正被其他程序使用，请先关闭所有使用它的程序").arg(live));
 
+    // The previous database keeps its file under the kept name: the restored
+    // one takes the live name in one rename, so the live name never lacks a
+    // whole database.
     const QString kept = beforeRestoreName(live);
     StagedFile keptCopy(kept, StagedFile::Access::OwnerOnly);
-    keptCopy.copyFrom(live);
+    keptCopy.linkFrom(live);
     keptCopy.commit();
     staged.commit();
     return QStringLiteral(

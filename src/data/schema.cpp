@@ -7,10 +7,9 @@
 #include "core/dberror.h"
 #include "data/mediarecordtype.h"
 
-QStringList schemaStatements(Dialect::Kind kind) {
-    const char* file = kind == Dialect::Kind::Sqlite     ? ":/schema/sqlite.sql"
-                       : kind == Dialect::Kind::Postgres ? ":/schema/postgresql.sql"
-                                                         : ":/schema/tsql.sql";
+namespace {
+
+QStringList scriptStatements(const char* file) {
     QFile script(QString::fromLatin1(file));
     if (!script.open(QIODevice::ReadOnly)) throw DbError(QStringLiteral("缺少建库脚本"));
     QStringList statements;
@@ -28,6 +27,18 @@ QStringList schemaStatements(Dialect::Kind kind) {
     }
     if (!current.trimmed().isEmpty()) statements << current.trimmed();
     return statements;
+}
+
+}  // namespace
+
+QStringList schemaStatements(Dialect::Kind kind) {
+    return scriptStatements(kind == Dialect::Kind::Sqlite     ? ":/schema/sqlite.sql"
+                            : kind == Dialect::Kind::Postgres ? ":/schema/postgresql.sql"
+                                                              : ":/schema/tsql.sql");
+}
+
+QStringList catalogueIndexStatements() {
+    return scriptStatements(":/schema/sqlite-indexes.sql");
 }
 
 namespace {
@@ -78,6 +89,8 @@ void installSchemaOnce(QSqlDatabase& db, Dialect::Kind kind);
 
 void installSchema(QSqlDatabase& db, Dialect::Kind kind) {
     for (const QString& statement : schemaStatements(kind)) run(db, statement);
+    if (kind == Dialect::Kind::Sqlite)
+        for (const QString& statement : catalogueIndexStatements()) run(db, statement);
 }
 
 void ensureSchema(QSqlDatabase& db, Dialect::Kind kind) {

@@ -7,6 +7,9 @@
 
 // The creation script of a backend, split into its statements.
 QStringList schemaStatements(Dialect::Kind kind);
+// The embedded database's order key and text indexes (part of a new
+// database; added once to one made before them).
+QStringList catalogueIndexStatements();
 // Runs the creation script: every table, the sysobjects view and the
 // initial rows (inside the caller's transaction).
 void installSchema(QSqlDatabase& db, Dialect::Kind kind);

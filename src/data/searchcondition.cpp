@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "data/libdm.h"
 #include "data/sqltext.h"
 
 namespace SearchCondition {
@@ -62,6 +63,42 @@ QString likeEscape(const QString& value) {
 QString containsCondition(const QString& column, const QString& value) {
     return column + QStringLiteral(" like '%") + likeEscape(value) + QStringLiteral("%' escape '") +
            QLatin1Char(kLikeEscape) + QLatin1Char('\'');
+}
+
+namespace {
+
+// The trigram indexes of an embedded database: the indexed column, its
+// index and the column whose values are the index's row ids.
+struct TextIndex {
+    const char* column;
+    const char* table;
+    const char* rowId;
+};
+constexpr TextIndex kTextIndexes[] = {
+    {"bm_name", "lib_bianma_text", "bm_code"},    {"bm_author", "lib_bianma_text", "bm_code"},
+    {"bm_subject", "lib_bianma_text", "bm_code"}, {"bm_bookid", "lib_bianma_text", "bm_code"},
+    {"bm_bookno", "lib_bianma_text", "bm_code"},  {"jm_title", "lib_jiemu_text", "jm_id"},
+};
+// Shorter texts have no trigram to look up.
+constexpr qsizetype kShortestIndexed = 3;
+
+}  // namespace
+
+QString containsCondition(const QString& column, const QString& value, const Dialect& dialect) {
+    const QString like = containsCondition(column, value);
+    QString text = value.trimmed();
+    if (!dialect.hasTextIndexes() || text.toUcs4().size() < kShortestIndexed) return like;
+    for (const TextIndex& index : kTextIndexes) {
+        if (column.compare(QLatin1String(index.column), Qt::CaseInsensitive) != 0) continue;
+        // One phrase, every character standing for itself.
+        const QString phrase = column + QStringLiteral(" : \"") +
+                               text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                               QLatin1Char('"');
+        const QString table = QLatin1String(index.table);
+        return QStringLiteral("(%1 in (select rowid from %2 where %2 match %3) and %4)")
+            .arg(QLatin1String(index.rowId), table, sqlQuote(phrase), like);
+    }
+    return like;
 }
 
 QVector<QueryField> catalogueQueryFields() {
@@ -187,7 +224,8 @@ Appended append(const Choice& choice, const QVector<QueryField>& fields) {
         }
         default:
             if (caption == kContains)
-                added.piece = containsCondition(field.column, choice.editText) + QLatin1Char(' ');
+                added.piece = containsCondition(field.column, choice.editText, TLibDM::dialect()) +
+                              QLatin1Char(' ');
             else
                 added.piece = textComparison(field.column, op, choice.editText) + QLatin1Char(' ');
             value = QStringLiteral(" \"") + choice.editText + QLatin1Char('"');

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include "core/globals.h"
+#include "data/dialect.h"
 #include "data/sqltext.h"
 
 // The rules of the query builder: which operators a kind of field offers,
@@ -27,6 +28,11 @@ QString textComparison(const QString& column, const QString& sqlOperator, const 
 QString likeEscape(const QString& value);
 // "column like '%value%' escape '!'": the typed text anywhere in the column.
 QString containsCondition(const QString& column, const QString& value);
+// The same rows, found through the trigram index where the dialect has one
+// over the column and the text is long enough for it (three characters):
+// the index narrows the rows down and the like above decides, so the result
+// is exactly the like's.
+QString containsCondition(const QString& column, const QString& value, const Dialect& dialect);
 
 // The searchable columns of the catalogue (the query builder's fields on the
 // catalogue screen, and the conditions of the command line), with the

@@ -114,15 +114,12 @@ void CsvReader::readBlock() {
         ended_ = true;
         const QFileInfo now(path_);
         if (now.size() != size_ || now.lastModified() != modified_ || position_ != size_)
-            throw ImportError(QStringLiteral("文件“%1”在读取期间被改变，请等它写完后重新导入")
-                                  .arg(QFileInfo(path_).fileName()));
+            throw changedWhileRead(path_);
         return;
     }
     position_ += bytes.size();
     hash_.addData(bytes);
-    if (position_ > size_)
-        throw ImportError(QStringLiteral("文件“%1”在读取期间被改变，请等它写完后重新导入")
-                              .arg(QFileInfo(path_).fileName()));
+    if (position_ > size_) throw changedWhileRead(path_);
     const QByteArray utf8 = QString(decoder_.decode(bytes)).toUtf8();
     if (decoder_.hasError())
         throw ImportError(QStringLiteral("%1附近：有无法按%2解码的字节，请选择文件的正确编码")

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSet>
 #include <memory>
 #include <optional>
 
@@ -14,9 +13,11 @@
 #include "data/transaction.h"
 #include "exchange/csvwriter.h"
 #include "exchange/importerror.h"
+#include "exchange/importkeys.h"
 #include "exchange/marcrowreader.h"
 #include "exchange/rowrules.h"
 #include "exchange/xlsxreader.h"
+#include "items/mediarecord.h"
 
 namespace {
 
@@ -67,56 +68,6 @@ private:
     QHash<QString, int> codes_;
     QHash<QString, int> planned_;
 };
-
-// The keys of the catalogue's duplicate rule already in the database: the
-// standard number (without case), and for items without one the title.
-struct DuplicateKeys {
-    QSet<QString> bookids;
-    QSet<QString> names;
-
-    void load() {
-        Query q;
-        q.setSql(QStringLiteral("select bm_bookid,bm_name from lib_bianma"));
-        q.open();
-        for (; !q.eof(); q.next()) {
-            const QString bookid = q.text(QStringLiteral("bm_bookid"));
-            if (!bookid.isEmpty()) bookids.insert(bookid.toUpper());
-            names.insert(q.text(QStringLiteral("bm_name")));
-        }
-    }
-    // Whether the item's key is among these, and adds it.
-    bool addAndCheck(const QString& bookid, const QString& name) {
-        if (!bookid.isEmpty()) {
-            const QString key = bookid.toUpper();
-            const bool found = bookids.contains(key);
-            bookids.insert(key);
-            return found;
-        }
-        const bool found = names.contains(name);
-        names.insert(name);
-        return found;
-    }
-    bool contains(const QString& bookid, const QString& name) const {
-        return bookid.isEmpty() ? names.contains(name) : bookids.contains(bookid.toUpper());
-    }
-};
-
-// A price as spreadsheets write it: "¥12.50", "12.5元".
-QString plainPrice(const QString& text) {
-    QString price = text;
-    price.remove(QRegularExpression(QStringLiteral("[¥￥元\\s]")));
-    return price;
-}
-
-std::optional<QDate> catalogueDate(const QString& text) {
-    static const QRegularExpression form(QStringLiteral(
-        "^(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]\\d{1,2}:\\d{2}(?::\\d{2})?)?$"));
-    const auto match = form.match(text);
-    if (!match.hasMatch()) return std::nullopt;
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(),
-                     match.captured(3).toInt());
-    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
-}
 
 // A stored text: empty, never null (a null would be stored as NULL).
 template <typename Column>
@@ -209,12 +160,6 @@ void countRejected(SheetTotals& totals, const PreviewRow& row) {
         ++totals.rejectedByReason[f.reason.section(QStringLiteral("："), 0, 0)];
 }
 
-// What became of an item a programme refers to.
-struct ItemOutcome {
-    int code = 0;  // 0: rejected, -1: skipped as a duplicate
-    int rowNumber = 0;
-};
-
 }  // namespace
 
 QString rejectsPathFor(const QString& path) {
@@ -226,9 +171,7 @@ struct ImportJob::Pass {
     const ImportOptions& options;
     bool write;
     MediaTypes types;
-    DuplicateKeys inDatabase;
-    DuplicateKeys inFile;
-    QHash<QString, ItemOutcome> byKey;
+    ImportKeys& keys;
     ImportSummary summary;
     QStringList unknownTypes;
     bool formulasGuarded = false;
@@ -251,11 +194,11 @@ struct ImportJob::Pass {
         const auto fail = [&](C column, const QString& reason) {
             row.failures << CellFailure{mapping.columnOf(int(column)), reason};
         };
-        ItemTexts item;
-        item.bookid = typedUpperCase(text(C::Bookid));
+        // The record panel keeps these in upper case as they are typed.
+        MediaRecord item;
+        item.bookid = text(C::Bookid).toUpper();
         item.name = text(C::Name);
-        item.bookno = typedUpperCase(text(C::Bookno));
-        item.jiezhi = text(C::Jiezhi);
+        item.bookno = text(C::Bookno).toUpper();
         item.author = text(C::Author);
         item.publish = text(C::Publish);
         item.pdate = text(C::Pdate);
@@ -265,11 +208,16 @@ struct ImportJob::Pass {
         item.subject = text(C::Subject);
         item.link = text(C::Link);
         item.summary = text(C::Summary);
-        for (const RuleFailure& f : itemFailures(item)) fail(C(f.column), f.reason);
-        static const QRegularExpression cents(QStringLiteral("\\.\\d{3,}$"));
-        if (cents.match(item.price).hasMatch()) fail(C::Price, QStringLiteral("价格最多两位小数"));
+        // The file names its type by code or by name; once found it is
+        // the record panel's "code:name".
+        const QString typeText = text(C::Jiezhi);
+        const std::optional<int> type = typeText.isEmpty() ? std::nullopt : typeOf(typeText, fail);
+        if (type) item.jiezhi = QString::number(*type) + QLatin1Char(':') + types.name(*type);
+        for (const FieldFailure& f : checkItemFields(item))
+            if (f.field != ItemField::Type || typeText.isEmpty())
+                fail(itemColumnOf(f.field), f.reason);
+        if (const auto failure = priceFailure(item.price)) fail(C::Price, *failure);
 
-        const std::optional<int> type = typeOf(item.jiezhi, fail);
         const QString catalogued = text(C::Catalogued);
         std::optional<QDate> date;
         if (!catalogued.isEmpty()) {
@@ -279,10 +227,7 @@ struct ImportJob::Pass {
                      QStringLiteral("录入时间不是日期（年-月-日）：“%1”").arg(catalogued));
         }
         const QString cataloguer = text(C::Cataloguer);
-        QList<RuleFailure> cataloguerFailures;
-        checkWidth(cataloguerFailures, int(C::Cataloguer), itemColumnName(C::Cataloguer).caption,
-                   cataloguer, itemColumnWidth(C::Cataloguer));
-        for (const RuleFailure& f : cataloguerFailures) fail(C::Cataloguer, f.reason);
+        if (const auto failure = cataloguerFailure(cataloguer)) fail(C::Cataloguer, *failure);
 
         const std::pair<C, const QString*> texts[] = {
             {C::Bookid, &item.bookid},   {C::Name, &item.name},       {C::Bookno, &item.bookno},
@@ -298,31 +243,28 @@ struct ImportJob::Pass {
                                     .arg(itemColumnName(column).caption)
                                     .arg(lacking);
         }
-        if (type)
-            row.stored.insert(int(C::Jiezhi),
-                              QString::number(*type) + QLatin1Char(':') + types.name(*type));
+        if (type) row.stored.insert(int(C::Jiezhi), item.jiezhi);
         row.stored.insert(int(C::Number), QString::number(item.number.toLongLong()));
         row.stored.insert(int(C::Price), QString::number(item.price.toDouble(), 'f', 2));
         row.stored.insert(int(C::RunningTime), QString::number(item.runningTime.toLongLong()));
         if (date)
             row.stored.insert(int(C::Catalogued), date->toString(QStringLiteral("yyyy-MM-dd")));
         if (!cataloguer.isEmpty()) row.stored.insert(int(C::Cataloguer), cataloguer);
-        if (row.accepted()) {
-            if (inDatabase.contains(item.bookid, item.name))
-                row.duplicate = Duplicate::InDatabase;
-            else if (inFile.contains(item.bookid, item.name))
-                row.duplicate = Duplicate::InFile;
-            inFile.addAndCheck(item.bookid, item.name);
-        }
+        if (row.accepted()) switch (keys.addItem(item.bookid, item.name)) {
+                case ImportKeys::Seen::InDatabase:
+                    row.duplicate = Duplicate::InDatabase;
+                    break;
+                case ImportKeys::Seen::InFile:
+                    row.duplicate = Duplicate::InFile;
+                    break;
+                case ImportKeys::Seen::No:
+                    break;
+            }
         return row;
     }
 
     template <typename Fail>
     std::optional<int> typeOf(const QString& text, Fail fail) {
-        if (text.isEmpty()) {
-            fail(C::Jiezhi, QStringLiteral("媒体类型不能为空"));
-            return std::nullopt;
-        }
         // "3", "3:录像带" (as the record panel shows it) or "录像带".
         std::optional<int> code;
         QString name = text;
@@ -332,7 +274,9 @@ struct ImportJob::Pass {
             name = m.captured(2).trimmed();
             if (types.has(*code) && (name.isEmpty() || types.name(*code) == name)) return code;
             if (name.isEmpty()) {
-                fail(C::Jiezhi, QStringLiteral("媒体类型代码不存在：“%1”").arg(text));
+                MediaRecord coded;
+                coded.jiezhi = QString::number(*code) + QLatin1Char(':');
+                if (const auto unknown = checkItemType(coded)) fail(C::Jiezhi, unknown->reason);
                 return std::nullopt;
             }
         }
@@ -351,7 +295,7 @@ struct ImportJob::Pass {
     }
 
     PreviewRow checkProgramme(const QStringList& cells, const ColumnMapping& mapping, int rowNumber,
-                              ItemOutcome& owner) {
+                              ImportKeys::Link& owner) {
         PreviewRow row;
         row.rowNumber = rowNumber;
         row.cells = cells;
@@ -362,18 +306,19 @@ struct ImportJob::Pass {
         const auto fail = [&](P column, const QString& reason) {
             row.failures << CellFailure{mapping.columnOf(int(column)), reason};
         };
-        ProgrammeTexts programme{text(P::Order), text(P::Title), text(P::RunningTime),
-                                 text(P::Link), text(P::Summary)};
-        for (const RuleFailure& f : programmeFailures(programme)) fail(P(f.column), f.reason);
+        const Programmes::Programme programme{text(P::Title), text(P::RunningTime), text(P::Order),
+                                              text(P::Link), text(P::Summary)};
+        for (const Programmes::Failure& f : Programmes::check(programme))
+            fail(programmeColumnOf(f.field), f.reason);
         QString key = text(P::ItemKey);
         if (options.programmeKeyIsBookid) key = key.toUpper();
-        const auto found = byKey.constFind(key);
-        if (found == byKey.cend())
+        const auto found = keys.linked(key);
+        if (!found)
             fail(P::ItemKey, QStringLiteral("资料文件中没有这个资料：“%1”").arg(key));
         else if (found->code == 0)
             fail(P::ItemKey,
                  QStringLiteral("所属资料不能导入：资料文件第%1行").arg(found->rowNumber));
-        owner = found == byKey.cend() ? ItemOutcome{} : *found;
+        owner = found.value_or(ImportKeys::Link{});
         row.stored.insert(int(P::Order), QString::number(programme.order.toLongLong()));
         row.stored.insert(int(P::Title), programme.title);
         row.stored.insert(int(P::RunningTime), QString::number(programme.runningTime.toLongLong()));
@@ -425,7 +370,8 @@ ImportSummary ImportJob::run(const LoginRecord& cataloguer, const QDate& today,
 
 ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const QDate& today,
                               const ImportProgress& progress) {
-    Pass p{options_, write, {}, {}, {}, {}, {}, {}};
+    ImportKeys keys;
+    Pass p{options_, write, {}, keys, {}, {}, {}};
     ImportSummary& s = p.summary;
 
     auto items = openRowReader(options_.itemsPath, options_.itemsRead);
@@ -469,7 +415,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
 
     p.formulasGuarded = items->guardsFormulas();
     p.types.load();
-    p.inDatabase.load();
+    keys.loadCatalogue();
     const qint64 total = items->size() + (programmes ? programmes->size() : 0);
     const auto report = [&](qint64 done) {
         if (progress && !progress(done, total)) throw ImportCancelled();
@@ -490,7 +436,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
             "bm_summaary) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
         itemRejects.emplace(options_.itemsPath, *items, s.items.header);
     }
-    const QString operatorText = cataloguer.code + QLatin1Char(' ') + cataloguer.name;
+    const QString operatorText = cataloguerText(cataloguer);
     const int width = int(s.items.header.size());
     const C keyColumn = options_.programmeKeyIsBookid ? C::Bookid : C::FileKey;
     int written = 0;
@@ -503,7 +449,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
         PreviewRow row = p.checkItem(cells, s.items.mapping, items->rowNumber());
         const QString key = row.stored.value(
             int(keyColumn), p.cellText(cells.value(s.items.mapping.columnOf(int(keyColumn)))));
-        ItemOutcome outcome{0, row.rowNumber};
+        ImportKeys::Link outcome{0, row.rowNumber};
         if (!row.warnings.isEmpty()) ++s.items.withGbkLacking;
         if (!row.notes.isEmpty()) ++s.items.withUnmapped;
         if (!row.accepted()) {
@@ -546,7 +492,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
             }
             ++written;
         }
-        if (!key.isEmpty()) p.byKey.insert(key, outcome);
+        if (programmes && !key.isEmpty()) keys.link(key, outcome);
         if (s.items.firstRows.size() < options_.previewRows) s.items.firstRows << row;
     }
     s.unknownTypes = p.unknownTypes;
@@ -568,7 +514,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
             report(items->size() + programmes->position());
             if (emptyRow(cells)) continue;
             checkWidth(*programmes, options_.programmesPath, cells, programmeWidth);
-            ItemOutcome owner;
+            ImportKeys::Link owner;
             const PreviewRow row =
                 p.checkProgramme(cells, s.programmes.mapping, programmes->rowNumber(), owner);
             if (owner.code < 0) continue;  // its item was skipped as a duplicate
@@ -608,12 +554,14 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
         ++s.typesAdded;
     }
     // The rejects files are complete before the rows go in, so a full disk
-    // stops the import with nothing written.
-    const QString itemRejectsPath = itemRejects->commit();
-    const QString programmeRejectsPath = programmeRejects ? programmeRejects->commit() : QString();
+    // stops the import with nothing written. If anything after fails, the
+    // rejects files already in place go again: that import did not happen.
+    QString itemRejectsPath, programmeRejectsPath;
     try {
+        itemRejectsPath = itemRejects->commit();
+        if (programmeRejects) programmeRejectsPath = programmeRejects->commit();
         transaction->commit();
-    } catch (const DbError&) {
+    } catch (...) {
         if (!itemRejectsPath.isEmpty()) QFile::remove(itemRejectsPath);
         if (!programmeRejectsPath.isEmpty()) QFile::remove(programmeRejectsPath);
         throw;

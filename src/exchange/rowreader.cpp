@@ -7,6 +7,11 @@
 #include "exchange/marcrowreader.h"
 #include "exchange/xlsxreader.h"
 
+ImportError changedWhileRead(const QString& path) {
+    return ImportError(QStringLiteral("文件“%1”在读取期间被改变，请等它写完后重新导入")
+                           .arg(QFileInfo(path).fileName()));
+}
+
 std::unique_ptr<RowReader> openRowReader(const QString& path, const ReadOptions& options) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (!QFileInfo::exists(path)) throw ImportError(QStringLiteral("文件“%1”不存在").arg(path));

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <memory>
 
+class ImportError;
+
 // One sheet of a catalogue file, read row by row from the start: every
 // row a list of cell texts. Readers stream, so a file of any length takes
 // the same memory. A file that cannot be read further throws ImportError.
@@ -39,6 +41,9 @@ struct ReadOptions {
     QChar separator;   // CSV: ',' ';' or '\t'
     QString sheet;     // XLSX: the sheet's name; empty: the first
 };
+
+// The refusal of a file that was written to while a reader read it.
+ImportError changedWhileRead(const QString& path);
 
 // The reader for a file by its extension: .csv and .txt (CSV), .xlsx.
 // Throws ImportError for a file that cannot be opened or a format we do

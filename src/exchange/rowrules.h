@@ -1,59 +1,29 @@
 #pragma once
 
-#include <QList>
+#include <QDate>
 #include <QString>
+#include <optional>
 
 #include "exchange/mapping.h"
+#include "items/itemrules.h"
+#include "items/programmes.h"
 
-// The fields of one item as a file gives them, trimmed, before any check:
-// the record panel's fields.
-struct ItemTexts {
-    QString bookid;
-    QString name;
-    QString bookno;
-    QString jiezhi;
-    QString author;
-    QString publish;
-    QString pdate;
-    QString number;
-    QString price;
-    QString runningTime;
-    QString subject;
-    QString link;
-    QString summary;
-};
+// An imported row is checked by the item rules the record panel and the
+// programme list use (items/itemrules, items/programmes); what is here is
+// what only an import meets: a failing field's column in the file, and
+// values as spreadsheets and older programs write them.
 
-struct ProgrammeTexts {
-    QString order;
-    QString title;
-    QString runningTime;
-    QString link;
-    QString summary;
-};
+ItemColumn itemColumnOf(ItemField field);
+ProgrammeColumn programmeColumnOf(Programmes::Field field);
 
-// A field that fails a rule, and why, in a sentence for the operator.
-struct RuleFailure {
-    int column;  // an ItemColumn or ProgrammeColumn
-    QString reason;
-};
+// A price as spreadsheets write it, "¥12.50" or "12.5元": the bare number.
+QString plainPrice(const QString& text);
+// Prices are kept in yuan and fen: more than two decimals is a slip.
+std::optional<QString> priceFailure(const QString& plain);
 
-// The record panel's rules for the fields that need no database: the title
-// required, 数量 and 总片长 whole numbers that fit their column, the price a
-// decimal number, every text within its column's width in GBK bytes. The
-// media type is looked up by the caller (it may be a code or a name).
-QList<RuleFailure> itemFailures(const ItemTexts& item);
-// The programme list's rules: the title required, order and running time
-// whole numbers, texts within their widths.
-QList<RuleFailure> programmeFailures(const ProgrammeTexts& programme);
-
-// A text wider than its column: the reason says the column's caption, its
-// width and the text's (a Chinese character counts two bytes).
-void checkWidth(QList<RuleFailure>& failures, int column, const QString& caption,
-                const QString& text, int width);
-
-// The record panel forces these to upper case as they are typed.
-QString typedUpperCase(const QString& text);
-
-// The width in GBK bytes of the column a field is stored in (bm_user for
-// the cataloguer).
-int itemColumnWidth(ItemColumn column);
+// A migrated cataloguing date: yyyy-mm-dd, yyyy/m/d or yyyy.m.d, perhaps
+// with a time of day (a spreadsheet date cell arrives as yyyy-mm-dd).
+std::optional<QDate> catalogueDate(const QString& text);
+// A migrated cataloguer must fit bm_user, which the record panel fills
+// from the login itself.
+std::optional<QString> cataloguerFailure(const QString& text);

@@ -154,8 +154,8 @@ struct XlsxReader::Zip {
 };
 
 XlsxReader::XlsxReader(const QString& path, const ReadOptions& options)
-    : path_(path), zip_(new Zip{openZip(path)}) {
-    size_ = QFileInfo(path).size();
+    : path_(path), size_(QFileInfo(path).size()), modified_(QFileInfo(path).lastModified()) {
+    zip_.reset(new Zip{openZip(path)});
     QFile whole(path);
     QCryptographicHash hash(QCryptographicHash::Sha1);
     if (!whole.open(QIODevice::ReadOnly) || !hash.addData(&whole))
@@ -213,11 +213,30 @@ QString XlsxReader::description() const {
 bool XlsxReader::feed() {
     char block[kBlock];
     const int read = unzReadCurrentFile(zip_->file, block, sizeof block);
-    if (read < 0) throw ImportError(notWorkbook(path_));
+    if (read < 0) unreadable(notWorkbook(path_));
     if (read == 0) return false;
     unpacked_ += read;
     xml_.addData(QByteArray(block, read));
     return true;
+}
+
+void XlsxReader::unreadable(const QString& why) const {
+    const QFileInfo now(path_);
+    if (now.size() != size_ || now.lastModified() != modified_) throw changedWhileRead(path_);
+    throw ImportError(why);
+}
+
+void XlsxReader::finish() {
+    if (finished_) return;
+    finished_ = true;
+    char block[kBlock];
+    int read = 0;
+    while ((read = unzReadCurrentFile(zip_->file, block, sizeof block)) > 0) {
+    }
+    const int closed = unzCloseCurrentFile(zip_->file);
+    const QFileInfo now(path_);
+    if (now.size() != size_ || now.lastModified() != modified_) throw changedWhileRead(path_);
+    if (read < 0 || closed != UNZ_OK) throw ImportError(notWorkbook(path_));
 }
 
 bool XlsxReader::next(QStringList& row) {
@@ -238,10 +257,10 @@ bool XlsxReader::next(QStringList& row) {
         xml_.readNext();
         if (xml_.hasError()) {
             if (xml_.error() == QXmlStreamReader::PrematureEndOfDocumentError && feed()) continue;
-            throw ImportError(QStringLiteral("%1：工作表第%2行之后的内容无法读取（%3）")
-                                  .arg(notWorkbook(path_))
-                                  .arg(rowNumber_)
-                                  .arg(xml_.errorString()));
+            unreadable(QStringLiteral("%1：工作表第%2行之后的内容无法读取（%3）")
+                           .arg(notWorkbook(path_))
+                           .arg(rowNumber_)
+                           .arg(xml_.errorString()));
         }
         if (xml_.isStartElement()) {
             const QStringView name = xml_.name();
@@ -296,9 +315,11 @@ bool XlsxReader::next(QStringList& row) {
                 rowNumber_ = nextRow_++;
                 return true;
             } else if (name == QLatin1String("sheetData")) {
+                finish();
                 return false;
             }
         } else if (xml_.isEndDocument()) {
+            finish();
             return false;
         }
     }

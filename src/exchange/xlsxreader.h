@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QStringList>
 #include <QXmlStreamReader>
 #include <memory>
@@ -37,6 +38,11 @@ private:
     QString path_;
     QString sheet_;
     bool feed();
+    // After the sheet's rows: the rest of the sheet unpacked, so its check
+    // sum is compared, and the file as it was when it was opened.
+    void finish();
+    // A failure to read further: the file changed, or it is no workbook.
+    [[noreturn]] void unreadable(const QString& why) const;
 
     struct Zip;
     std::unique_ptr<Zip> zip_;
@@ -46,6 +52,8 @@ private:
     QStringList sharedStrings_;
     QList<bool> dateStyles_;  // by cell style index
     qint64 size_ = 0;
+    QDateTime modified_;
+    bool finished_ = false;
     QByteArray digest_;
     int rowNumber_ = 0;
     int nextRow_ = 1;  // the sheet's row number the next row stands for

@@ -59,6 +59,10 @@ QString itemFieldCaption(ItemField field) {
     return QString::fromUtf8(info(field).caption);
 }
 
+QString tooLongReason(const QString& caption, int width) {
+    return QStringLiteral("%1不能超过%2个字节（一个汉字占两个字节）。").arg(caption).arg(width);
+}
+
 QVector<FieldFailure> checkItemFields(const MediaRecord& item) {
     QVector<FieldFailure> failures;
     const auto add = [&](std::optional<FieldFailure> failure) {
@@ -80,9 +84,7 @@ QVector<FieldFailure> checkItemFields(const MediaRecord& item) {
         // Values are stored trimmed (sqlQuote), so the trimmed text must fit.
         if (Gbk::length((item.*f.text).trimmed()) > f.width)
             failures << FieldFailure{f.field, FailureKind::TooLong,
-                                     QStringLiteral("%1不能超过%2个字节（一个汉字占两个字节）。")
-                                         .arg(QString::fromUtf8(f.caption))
-                                         .arg(f.width)};
+                                     tooLongReason(QString::fromUtf8(f.caption), f.width)};
     }
     return failures;
 }

@@ -44,6 +44,8 @@ struct FieldFailure {
 // width-limited texts.
 int itemFieldWidth(ItemField field);
 QString itemFieldCaption(ItemField field);
+// The reason given for a text wider than its column.
+QString tooLongReason(const QString& caption, int width);
 
 // Checks that need no database: the title is required, a media type chosen,
 // 数量 and 总片长 whole numbers that fit the column, the price a decimal

@@ -5,6 +5,7 @@
 #include "data/libdm.h"
 #include "data/query.h"
 #include "data/transaction.h"
+#include "items/itemrules.h"
 #include "items/mediarecord.h"
 
 namespace Programmes {
@@ -84,9 +85,7 @@ QVector<Failure> check(const Programme& p) {
     whole(Field::RunningTime, p.runningTime, kRunningTimeCaption);
     const auto fits = [&](Field field, const QString& text, const QString& caption, int width) {
         if (Gbk::length(text.trimmed()) > width)
-            failures << Failure{field, QStringLiteral("%1不能超过%2个字节（一个汉字占两个字节）。")
-                                           .arg(caption)
-                                           .arg(width)};
+            failures << Failure{field, tooLongReason(caption, width)};
     };
     fits(Field::Title, p.title, QStringLiteral("标题"), 80);
     fits(Field::Link, p.link, QStringLiteral("相关连接"), 128);

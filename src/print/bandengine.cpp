@@ -185,10 +185,8 @@ bool BandEngine::nextPage(ReportPage& page) {
         return y + height <= bottom + kSlack || y <= bodyTop + kSlack;
     };
     const auto countDetail = [&] {
-        if (!r.continuation || !r.continuation(*rows_)) {
-            ++state_.detailCount;
-            ++state_.groupDetailCount;
-        }
+        ++state_.detailCount;
+        ++state_.groupDetailCount;
         for (const BandReport::Sum& sum : r.sums) {
             const qint64 term = sum.term(*rows_);
             state_.groupSums[sum.name] += term;

@@ -132,9 +132,6 @@ struct BandReport {
     bool lastPageFooter = true;
     // Rows with the same key (consecutive) form a group; none: no groups.
     std::function<QString(const RowSource&)> groupKey;
-    // Rows that carry on the detail of the row before them (the rest of a
-    // memo too long for one page): laid out as details, not counted as one.
-    std::function<bool(const RowSource&)> continuation;
 
     // A running sum of whole numbers (counts, cents) over the details,
     // restarting with every group.
@@ -149,7 +146,9 @@ struct BandReport {
 };
 
 // Lays a report out page by page, reading the rows as it goes. A detail
-// taller than a whole page continues on the next. Only the page being made
+// taller than a whole page starts where it is (when a few lines fit) and
+// continues on the next pages, cut between its items (a memo between its
+// lines): the one way a tall entry goes over pages, counted once. Only the page being made
 // is held; a checkpoint taken before a page lets the engine make
 // that page again later (the preview pages back and forth this way).
 class BandEngine {

@@ -43,10 +43,6 @@ void countAtRight(BandCanvas& c, int count, double top) {
     c.text(QRectF(c.width() - 45, top, 40, 5), QString::number(count), kSong, kRight);
     c.text(QRectF(c.width() - 5, top, 5, 5), QStringLiteral("条"), kSong);
 }
-
-bool continued(const RowSource& row) {
-    return row.value(QStringLiteral("continued")).toBool();
-}
 }  // namespace
 
 std::shared_ptr<BandReport> TMediaSB::design(const QString& schoolName, const QString& rangeText) {
@@ -66,14 +62,9 @@ std::shared_ptr<BandReport> TMediaSB::design(const QString& schoolName, const QS
                                  BookForm::T(x.value(QStringLiteral("jz_type"))), kHeiType);
                           c.text(QRectF(c.width() - 90, 1.5, 90, 5), rangeText, kSong, kRight);
                       }};
-    r->continuation = continued;
     r->detail = {
         kDetail, [](BandCanvas& c, const BandContext& x) {
             const QString memo = x.value(QStringLiteral("memo")).toString();
-            if (continued(x.row())) {
-                c.memo(QRectF(0, 0, c.width(), kMemoLine), memo, kSong);
-                return;
-            }
             const BookForm::Entry e =
                 BookForm::readEntry([&x](const QString& column) { return x.value(column); });
             c.line(QPointF(0, 0), QPointF(c.width(), 0));
@@ -108,42 +99,25 @@ std::shared_ptr<BandReport> TMediaSB::design(const QString& schoolName, const QS
     return r;
 }
 
-int TMediaSB::memoLinesPerPage(const PageFormat& format) {
-    const double body = format.paper.height() - format.margins.top() - format.margins.bottom() -
-                        kPageHeader - kGroupHeader - kPageFooter - kMemoTop;
-    return qMax(1, int(body / ReportFonts::lineHeight(kSong)));
-}
-
-TMediaSB::EntryRows::EntryRows(std::unique_ptr<RowSource> entries, ProgrammeReader programmes,
-                               int linesPerPage)
-    : entries_(std::move(entries)),
-      programmes_(std::move(programmes)),
-      linesPerPage_(linesPerPage) {}
+TMediaSB::EntryRows::EntryRows(std::unique_ptr<RowSource> entries, ProgrammeReader programmes)
+    : entries_(std::move(entries)), programmes_(std::move(programmes)) {}
 
 void TMediaSB::EntryRows::open() {
     entries_->open();
-    lines_.clear();
-    part_ = 0;
+    memo_.clear();
 }
 
 bool TMediaSB::EntryRows::next() {
-    if ((part_ + 1) * linesPerPage_ < lines_.size()) {
-        ++part_;
-        return true;
-    }
-    part_ = 0;
-    lines_.clear();
+    memo_.clear();
     if (!entries_->next()) return false;
     const BookForm::Entry e =
         BookForm::readEntry([this](const QString& column) { return entries_->value(column); });
-    lines_ = BookForm::detailLines(e, programmes_(e.code));
+    memo_ = BookForm::detailLines(e, programmes_(e.code)).join(QLatin1Char('\n'));
     return true;
 }
 
 QVariant TMediaSB::EntryRows::value(const QString& column) const {
-    if (column == QLatin1String("memo"))
-        return lines_.mid(part_ * linesPerPage_, linesPerPage_).join(QLatin1Char('\n'));
-    if (column == QLatin1String("continued")) return part_ > 0;
+    if (column == QLatin1String("memo")) return memo_;
     return entries_->value(column);
 }
 
@@ -155,10 +129,9 @@ ReportJob TMediaSB::create(const ReportRange& range, const QString& condition,
     job.report = design(schoolName, rangeLine(range));
     job.setup = reportPageSetup(QPageLayout::Portrait);
     job.printTime = Clock::now();
-    const int lines = memoLinesPerPage(job.format());
     const ProgrammeReader programmes = databaseProgrammes();
-    job.rows = [sql, programmes, lines] {
-        return std::make_unique<EntryRows>(std::make_unique<QueryRows>(sql), programmes, lines);
+    job.rows = [sql, programmes] {
+        return std::make_unique<EntryRows>(std::make_unique<QueryRows>(sql), programmes);
     };
     return job;
 }

@@ -19,21 +19,16 @@ inline const QString kTitle = QStringLiteral("影音资料书本式目录");
 using ProgrammeReader = std::function<QList<BookForm::Programme>(qint64 code)>;
 
 // The band design, with the school name and the range caption of the group
-// headers. It prints rows of EntryRows.
+// headers. It prints rows of EntryRows; an entry longer than a page goes on
+// over the next pages as the band engine continues any tall detail.
 std::shared_ptr<BandReport> design(const QString& schoolName, const QString& rangeText);
 
-// How many memo lines a detail band holds on one page of this paper, below
-// the page header, a group header and the entry's first rows.
-int memoLinesPerPage(const PageFormat& format);
-
 // The selection's rows with each entry's programmes read and its memo lines
-// made as the row is reached. An entry whose memo is longer than a page
-// holds comes as the entry and continuation rows carrying the rest
-// ("continued" true), so that nothing runs off the paper. Columns: those of
-// the selection, "memo" (the lines of this row) and "continued".
+// made as the row is reached. Columns: those of the selection and "memo"
+// (the entry's summary and programme lines).
 class EntryRows : public RowSource {
 public:
-    EntryRows(std::unique_ptr<RowSource> entries, ProgrammeReader programmes, int linesPerPage);
+    EntryRows(std::unique_ptr<RowSource> entries, ProgrammeReader programmes);
 
     void open() override;
     bool next() override;
@@ -42,9 +37,7 @@ public:
 private:
     std::unique_ptr<RowSource> entries_;
     ProgrammeReader programmes_;
-    int linesPerPage_;
-    QStringList lines_;  // the current entry's memo
-    int part_ = 0;       // which page-full of it this row carries
+    QString memo_;  // the current entry's
 };
 
 // The report for a range, a condition (an SQL boolean expression, empty for

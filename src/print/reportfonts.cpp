@@ -127,6 +127,15 @@ QString ReportFonts::installedFamily(const QString& designed) {
     return family;
 }
 
+QStringList ReportFonts::families(const ReportFont& font) {
+    // Chinese in a Latin font comes from the derived CJK face, not from
+    // whatever CJK face the system would merge in.
+    const QString family = installedFamily(font.family);
+    QStringList families{family};
+    if (family != kSerif && family != kSans) families << installedFamily(QStringLiteral("黑体"));
+    return families + kFallbacks;
+}
+
 QFont ReportFonts::font(const ReportFont& font) {
     // Looking a font up is slow; a report uses a handful, many thousand times.
     static QHash<QString, QFont> cache;
@@ -135,12 +144,7 @@ QFont ReportFonts::font(const ReportFont& font) {
     const auto it = cache.constFind(key);
     if (it != cache.constEnd()) return *it;
     QFont f;
-    // Chinese in a Latin font comes from the derived CJK face, not from
-    // whatever CJK face the system would merge in.
-    const QString family = installedFamily(font.family);
-    QStringList families{family};
-    if (family != kSerif && family != kSans) families << installedFamily(QStringLiteral("黑体"));
-    f.setFamilies(families + kFallbacks);
+    f.setFamilies(families(font));
     f.setPointSizeF(font.pointSize);
     f.setBold(font.bold);
     f.setHintingPreference(QFont::PreferNoHinting);

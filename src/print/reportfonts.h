@@ -13,6 +13,9 @@ namespace ReportFonts {
 // The installed family that stands for a designed family name.
 QString installedFamily(const QString& designed);
 QFont font(const ReportFont& font);
+// The installed families a font draws with, in the order a character is
+// looked for in them (the designed font's, then the fallbacks).
+QStringList families(const ReportFont& font);
 
 double textWidth(const QString& text, const ReportFont& font);  // millimetres
 double lineHeight(const ReportFont& font);                      // millimetres

@@ -1,9 +1,10 @@
 #include "print/reportjob.h"
 
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPdfWriter>
 
 #include "core/stagedfile.h"
+#include "print/pdfreportwriter.h"
 #include "print/reportpainter.h"
 
 std::unique_ptr<BandEngine> ReportJob::engine() const {
@@ -14,17 +15,30 @@ ReportDocument ReportJob::layout() const {
     return layoutDocument(report, rows(), format(), printTime);
 }
 
+namespace {
+// Lays the job out page by page, handing each page to output.
+ReportWritten layOutPages(const ReportJob& job,
+                          const std::function<void(const ReportPage&)>& output) {
+    ReportWritten written;
+    std::unique_ptr<BandEngine> engine = job.engine();
+    ReportPage page;
+    while (engine->nextPage(page)) {
+        output(page);
+        written.unprintable += unprintableCharacters(page);
+        ++written.pages;
+    }
+    written.details = engine->detailCount();
+    return written;
+}
+}  // namespace
+
 ReportWritten ReportOutput::writePdf(const ReportJob& job, const QString& path) try {
     StagedFile file(path);
-    ReportWritten written;
-    {
-        QPdfWriter writer(&file.device());
-        writer.setTitle(job.title);
-        writer.setCreator(QStringLiteral("澜驿影音资料管理系统"));
-        writer.setResolution(600);
-        writer.setPageLayout(job.setup.pageLayout());
-        written = paintReport(job, writer, [&writer] { writer.newPage(); });
-    }
+    PdfReportWriter writer(file.device(), job.setup.pageLayout().fullRectPoints().size(),
+                           job.title);
+    const ReportWritten written =
+        layOutPages(job, [&writer](const ReportPage& page) { writer.addPage(page); });
+    writer.finish();
     file.commit();
     return written;
 } catch (const FileError& e) {
@@ -33,18 +47,14 @@ ReportWritten ReportOutput::writePdf(const ReportJob& job, const QString& path) 
 
 ReportWritten ReportOutput::paintReport(const ReportJob& job, QPagedPaintDevice& device,
                                         const std::function<void()>& newPage) {
-    ReportWritten written;
-    std::unique_ptr<BandEngine> engine = job.engine();
     QPainter painter;
     if (!painter.begin(&device)) throw ReportOutputError(QStringLiteral("无法开始输出报表。"));
-    ReportPage page;
-    while (engine->nextPage(page)) {
-        if (written.pages > 0) newPage();
+    bool first = true;
+    const ReportWritten written = layOutPages(job, [&](const ReportPage& page) {
+        if (!first) newPage();
+        first = false;
         paintReportPage(painter, page);
-        written.unprintable += unprintableCharacters(page);
-        ++written.pages;
-    }
+    });
     painter.end();
-    written.details = engine->detailCount();
     return written;
 }

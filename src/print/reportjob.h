@@ -53,7 +53,7 @@ namespace ReportOutput {
 ReportWritten writePdf(const ReportJob& job, const QString& path);
 
 // Draws every page of the job onto a device already set up for its paper,
-// calling newPage between pages (a printer, a PDF writer). Throws
+// calling newPage between pages (a printer). Throws
 // ReportOutputError or DbError.
 ReportWritten paintReport(const ReportJob& job, QPagedPaintDevice& device,
                           const std::function<void()>& newPage);

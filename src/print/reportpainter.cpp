@@ -6,23 +6,23 @@
 
 #include "print/reportfonts.h"
 
-namespace {
-double textLeft(const ReportItem& item) {
-    if (!(item.alignment & (Qt::AlignRight | Qt::AlignHCenter))) return item.rect.left();
-    const double width =
-        item.textWidth >= 0 ? item.textWidth : ReportFonts::textWidth(item.text, item.font);
-    return item.alignment & Qt::AlignRight ? item.rect.right() - width
-                                           : item.rect.center().x() - width / 2;
-}
-
-double baseline(const ReportItem& item) {
+QPointF textOrigin(const ReportItem& item) {
+    double left = item.rect.left();
+    if (item.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+        const double width =
+            item.textWidth >= 0 ? item.textWidth : ReportFonts::textWidth(item.text, item.font);
+        left = item.alignment & Qt::AlignRight ? item.rect.right() - width
+                                               : item.rect.center().x() - width / 2;
+    }
     const double ascent = ReportFonts::ascent(item.font);
     const double descent = ReportFonts::descent(item.font);
-    if (item.alignment & Qt::AlignTop) return item.rect.top() + ascent;
-    if (item.alignment & Qt::AlignBottom) return item.rect.bottom() - descent;
-    return item.rect.center().y() + (ascent - descent) / 2;
+    double baseline = item.rect.center().y() + (ascent - descent) / 2;
+    if (item.alignment & Qt::AlignTop)
+        baseline = item.rect.top() + ascent;
+    else if (item.alignment & Qt::AlignBottom)
+        baseline = item.rect.bottom() - descent;
+    return {left, baseline};
 }
-}  // namespace
 
 void paintReportPage(QPainter& painter, const ReportPage& page) {
     const double dotsPerMmX = painter.device()->logicalDpiX() / 25.4;
@@ -48,7 +48,8 @@ void paintReportPage(QPainter& painter, const ReportPage& page) {
                 // character; placing it by the layout's own measures keeps
                 // every device the same (and is far quicker than formatting
                 // the text into a rectangle).
-                painter.drawText(QPointF(textLeft(item) * dotsPerMmX, baseline(item) * dotsPerMmY),
+                const QPointF origin = textOrigin(item);
+                painter.drawText(QPointF(origin.x() * dotsPerMmX, origin.y() * dotsPerMmY),
                                  item.text);
                 break;
             }

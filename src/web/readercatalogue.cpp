@@ -43,9 +43,11 @@ ItemSummary summaryFrom(const ReaderDatabase::Row& row) {
 
 // The sort key of an item in the order, for column prefix p ("b." or "c.").
 // Items without a title or a date take the place of an empty one, so that
-// every item has a key both servers compare alike.
-QString sortKey(ReaderOrder order, Dialect::Kind kind, const QString& p) {
+// every item has a key both servers compare alike. The program's title key
+// gives an untitled item the empty title's key already.
+QString sortKey(ReaderOrder order, Dialect::Kind kind, bool indexed, const QString& p) {
     if (order == ReaderOrder::Title) {
+        if (indexed) return p + QStringLiteral("bm_namekey");
         const QString key = QStringLiteral("coalesce(%1bm_name, '')").arg(p);
         return kind == Dialect::Kind::Sqlite ? key + QStringLiteral(" COLLATE zh") : key;
     }
@@ -58,6 +60,7 @@ QString sortKey(ReaderOrder order, Dialect::Kind kind, const QString& p) {
 
 SearchPage ReaderCatalogue::search(const ReaderSearch& search) const {
     const Dialect::Kind kind = db_.kind();
+    const bool indexed = db_.hasTextIndexes();
     QStringList where;
     QVariantList values;
     if (!search.text.isEmpty()) {
@@ -71,6 +74,15 @@ SearchPage ReaderCatalogue::search(const ReaderSearch& search) const {
             values << pattern;
         }
         where << QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
+        // The trigram index narrows the items down when the text has a
+        // trigram; the likes above decide.
+        if (indexed && search.text.toUcs4().size() >= 3) {
+            where << QStringLiteral(
+                "b.bm_code in (select rowid from lib_bianma_text where lib_bianma_text match ?)");
+            values << QLatin1Char('"') +
+                          QString(search.text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                          QLatin1Char('"');
+        }
     }
     if (search.type) {
         where << QStringLiteral("b.bm_jiezhi = ?");
@@ -89,16 +101,17 @@ SearchPage ReaderCatalogue::search(const ReaderSearch& search) const {
         where << QStringLiteral(
                      "(%1, b.bm_code) %2 (select %3, c.bm_code from lib_bianma c "
                      "where c.bm_code = ?)")
-                     .arg(sortKey(search.order, kind, QStringLiteral("b.")),
+                     .arg(sortKey(search.order, kind, indexed, QStringLiteral("b.")),
                           descending ? QStringLiteral("<") : QStringLiteral(">"),
-                          sortKey(search.order, kind, QStringLiteral("c.")));
+                          sortKey(search.order, kind, indexed, QStringLiteral("c.")));
         values << *from;
     }
     const QString direction = descending ? QStringLiteral(" desc") : QString();
     SqlText sql{QStringLiteral("select ") + kSummaryColumns, kFromItems};
     if (!where.isEmpty()) sql << QStringLiteral("where ") + where.join(QStringLiteral(" and "));
-    sql << QStringLiteral("order by ") + sortKey(search.order, kind, QStringLiteral("b.")) +
-               direction + QStringLiteral(", b.bm_code") + direction
+    sql << QStringLiteral("order by ") +
+               sortKey(search.order, kind, indexed, QStringLiteral("b.")) + direction +
+               QStringLiteral(", b.bm_code") + direction
         << QStringLiteral("limit %1").arg(kItemsPerPage + 1);
 
     const QVector<ReaderDatabase::Row> rows = db_.select(sql.text(), values);

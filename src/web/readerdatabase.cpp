@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/dberror.h"
+#include "data/catalogueindexes.h"
 #include "data/libdm.h"
 #include "data/pinyincollation.h"
 #include "data/reconnect.h"
@@ -72,6 +73,7 @@ ReaderDatabase::ReaderDatabase(const QString& sourceName) : login_(readConnectio
                 throw DbError::from(q.lastError());
             q.finish();
             if (kind_ == Dialect::Kind::Postgres) checkLogin(probe);
+            if (kind_ == Dialect::Kind::Sqlite) textIndexes_ = hasCatalogueIndexes(probe);
         } catch (...) {
             probe.close();
             probe = QSqlDatabase();

@@ -28,6 +28,10 @@ public:
     ReaderDatabase& operator=(const ReaderDatabase&) = delete;
 
     Dialect::Kind kind() const { return kind_; }
+    // Whether the embedded file has the program's title key and trigram
+    // indexes (a file the desktop program has not opened since they came has
+    // not; it is searched the slow way until it does).
+    bool hasTextIndexes() const { return textIndexes_; }
     // What the operator should know about the login: on a server, that it
     // could change the catalogue (a reader-only login is the safe one).
     QStringList loginWarnings() const { return warnings_; }
@@ -47,5 +51,6 @@ private:
     ConnectionSettings login_;
     Dialect::Kind kind_ = Dialect::Kind::Sqlite;
     QStringList warnings_;
+    bool textIndexes_ = false;
     mutable QThreadStorage<ThreadConnection*> connections_;
 };

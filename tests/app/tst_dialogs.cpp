@@ -1,3 +1,5 @@
+#include <sodium.h>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -262,6 +264,20 @@ void TestDialogs::legacyPlainPasswordUpgraded() {
     QVERIFY(pressOk(again, "op", "abc").closed);
     QCOMPARE(globals().login.code, QString("op"));
     QVERIFY(!scalar("select us_pass from lib_user").toString().contains("abc"));
+
+    // A hash made with libsodium's 64 MiB "interactive" settings (earlier
+    // versions) logs in and is made again with the program's own.
+    char interactive[crypto_pwhash_STRBYTES];
+    QCOMPARE(crypto_pwhash_str(interactive, "abc", 3, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                               crypto_pwhash_MEMLIMIT_INTERACTIVE),
+             0);
+    execDirect(QStringLiteral("update lib_user set us_pass = '%1'").arg(interactive));
+    TLogin older;
+    QVERIFY(pressOk(older, "op", "abc").closed);
+    const QString rehashed = scalar("select us_pass from lib_user").toString();
+    QVERIFY(rehashed.contains("m=12288,t=3"));
+    QVERIFY(Passwords::verify(rehashed, "abc"));
+    QVERIFY(!Passwords::needsRehash(rehashed));
 }
 
 // Code, Enter, password, Enter, Enter logs in; a wrong password shows as

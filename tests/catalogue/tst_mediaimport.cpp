@@ -1,19 +1,27 @@
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
 #include <QStringEncoder>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "catalogue/listexport.h"
+#include "catalogue/mediaexport.h"
 #include "catalogue/mediaimport.h"
 #include "catalogue/mediaman.h"
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/modal.h"
+#include "exchange/exporter.h"
+#include "exchange/textencoding.h"
 #include "support/testsupport.h"
 
 // The import screen and the catalogue's export: what the operator sees and
@@ -24,11 +32,20 @@ private slots:
     void init();
     void cleanup();
     void previewFollowsChoicesThenImports();
+    void programmesFromTheWorkbookOrAnotherFile();
+    void keyboardOnly();
+    void exportOfTheListedItems_data();
     void exportOfTheListedItems();
 
 private:
     QString writeGbk(const QString& name, const QString& text);
     static int items() { return scalar(QStringLiteral("select count(*) from lib_bianma")).toInt(); }
+    static int programmes() {
+        return scalar(QStringLiteral("select count(*) from lib_jiemu")).toInt();
+    }
+    // Two items and three programmes exported as a workbook (资料, 节目)
+    // and as CSV files, then taken out of the database again.
+    void exportedCatalogue(QString* workbook, QString* csv);
     std::unique_ptr<TestWorld> world_;
 };
 
@@ -100,23 +117,166 @@ void TestMediaImport::previewFollowsChoicesThenImports() {
     QVERIFY(!import->isEnabled());
 }
 
+void TestMediaImport::exportedCatalogue(QString* workbook, QString* csv) {
+    execDirect(
+        QStringLiteral("insert into lib_bianma(bm_code,bm_jiezhi,bm_bookid,bm_name) "
+                       "values(1,1,'7-1','梁祝'),(2,3,'7-2','茶馆')"));
+    execDirect(
+        QStringLiteral("insert into lib_jiemu(jm_code,jm_order,jm_title) "
+                       "values(1,1,'化蝶'),(1,2,'十八相送'),(2,1,'第一幕')"));
+    *workbook = world_->dir() + QStringLiteral("/目录.xlsx");
+    *csv = world_->dir() + QStringLiteral("/目录.csv");
+    exportCatalogue({*workbook, ExportOptions::Format::Xlsx, QString(), {}});
+    exportCatalogue({*csv, ExportOptions::Format::Csv, TextEncoding::kUtf8, {}});
+    execDirect(QStringLiteral("delete from lib_jiemu"));
+    execDirect(QStringLiteral("delete from lib_bianma"));
+}
+
+void TestMediaImport::programmesFromTheWorkbookOrAnotherFile() {
+    QString workbook, csv;
+    exportedCatalogue(&workbook, &csv);
+    TMediaImport screen;
+    auto* source = screen.findChild<QComboBox*>(QStringLiteral("cbProgrammeSource"));
+    auto* sheet = screen.findChild<QComboBox*>(QStringLiteral("cbProgrammeSheet"));
+    auto* key = screen.findChild<QComboBox*>(QStringLiteral("cbProgrammeKey"));
+    auto* otherFile = screen.findChild<QLineEdit*>(QStringLiteral("edProgrammes"));
+    screen.setItemsFile(workbook);
+    QCOMPARE(screen.lastPreview()->items.toAdd, 2);
+    QVERIFY(screen.lastPreview()->programmes.header.isEmpty());
+    QVERIFY(!key->isEnabled());
+
+    // A sheet of the same workbook: the one after the items' sheet, as an export writes it.
+    source->setCurrentIndex(1);
+    QVERIFY(sheet->isEnabled());
+    QVERIFY(!otherFile->isEnabled());
+    QCOMPARE(sheet->currentText(), QStringLiteral("节目"));
+    QCOMPARE(screen.lastPreview()->programmes.toAdd, 3);
+    // Keyed by the standard number, the programmes' 编号 column finds no item.
+    key->setCurrentIndex(1);
+    QCOMPARE(screen.lastPreview()->programmes.toAdd, 0);
+    QCOMPARE(screen.lastPreview()->programmes.rejected, 3);
+    key->setCurrentIndex(0);
+    // The items' sheet as the programmes: refused in the preview, nothing to import.
+    sheet->setCurrentIndex(0);
+    QVERIFY(!screen.findChild<QPushButton*>(QStringLiteral("btImport"))->isEnabled());
+
+    // A CSV list has no sheets: a second file instead.
+    screen.setItemsFile(csv);
+    QCOMPARE(source->currentIndex(), 0);
+    QVERIFY(!qobject_cast<QStandardItemModel*>(source->model())->item(1)->isEnabled());
+    screen.setProgrammesFile(programmesPathFor(csv));
+    QCOMPARE(source->currentIndex(), 2);
+    QVERIFY(!sheet->isEnabled());
+    QCOMPARE(screen.lastPreview()->programmes.toAdd, 3);
+    screen.findChild<QPushButton*>(QStringLiteral("btImport"))->click();
+    QVERIFY2(world_->messages().lastText().startsWith(QStringLiteral("已导入资料2条、节目3个")),
+             qPrintable(world_->messages().lastText()));
+    QCOMPARE(programmes(), 3);
+}
+
+void TestMediaImport::keyboardOnly() {
+    QString workbook, csv;
+    exportedCatalogue(&workbook, &csv);
+    TMediaImport screen;
+    screen.show();
+    QApplication::setActiveWindow(&screen);
+    QVERIFY(QTest::qWaitForWindowActive(&screen));
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    QTest::keyClick(&screen, Qt::Key_F, Qt::AltModifier);
+    QCOMPARE(focused(), QStringLiteral("edFile"));
+    // Typed: QTest types Latin-1 only.
+    const QString typed = world_->dir() + QStringLiteral("/list.xlsx");
+    QVERIFY(QFile::copy(workbook, typed));
+    QTest::keyClicks(QApplication::focusWidget(), typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(screen.lastPreview()->items.toAdd, 2);
+
+    // Programmes: Alt+P, then the arrow keys choose the workbook's next sheet.
+    QTest::keyClick(&screen, Qt::Key_P, Qt::AltModifier);
+    QCOMPARE(focused(), QStringLiteral("cbProgrammeSource"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(screen.lastPreview()->programmes.toAdd, 3);
+
+    // Tab goes from the mapping table through its drop-downs, not round its cells.
+    auto* mapping = screen.findChild<QTableWidget*>(QStringLiteral("tbMapping"));
+    mapping->setFocus();
+    QTest::keyClick(mapping, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), mapping->cellWidget(0, 1));
+    for (int row = 1; row < mapping->rowCount(); ++row)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), mapping->cellWidget(mapping->rowCount() - 1, 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(focused(), QStringLiteral("tbProgrammeMapping"));
+
+    // Esc while the rows go in cancels the import and leaves the screen open.
+    auto* cancel = screen.findChild<QPushButton*>(QStringLiteral("btCancel"));
+    QTimer whileWorking;
+    whileWorking.setInterval(0);
+    connect(&whileWorking, &QTimer::timeout, &screen, [&] {
+        if (!cancel->isEnabled()) return;
+        whileWorking.stop();
+        QTest::keyClick(&screen, Qt::Key_Escape);
+    });
+    whileWorking.start();
+    QTest::keyClick(&screen, Qt::Key_I, Qt::AltModifier);
+    QTRY_COMPARE(world_->messages().lastText(), QStringLiteral("导入已取消，数据库没有任何改变。"));
+    QVERIFY(screen.isVisible());
+    QCOMPARE(items(), 0);
+    QTest::keyClick(&screen, Qt::Key_I, Qt::AltModifier);
+    QTRY_VERIFY2(world_->messages().lastText().startsWith(QStringLiteral("已导入资料2条、节目3个")),
+                 qPrintable(world_->messages().lastText()));
+    QTest::keyClick(&screen, Qt::Key_Escape);
+    QVERIFY(!screen.isVisible());
+}
+
+void TestMediaImport::exportOfTheListedItems_data() {
+    QTest::addColumn<bool>("gbk");
+    QTest::addColumn<bool>("xlsx");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("CSV, UTF-8 by default") << false << false << QStringLiteral("导出.csv");
+    QTest::newRow("CSV, GBK") << true << false << QStringLiteral("导出.csv");
+    QTest::newRow("XLSX") << false << true << QStringLiteral("导出.xlsx");
+}
+
 void TestMediaImport::exportOfTheListedItems() {
+    QFETCH(bool, gbk);
+    QFETCH(bool, xlsx);
+    QFETCH(QString, written);
     execDirect(QStringLiteral(
         "insert into lib_bianma(bm_code,bm_jiezhi,bm_name) values(1,1,'梁祝'),(2,3,'茶馆')"));
-    const QString path = world_->dir() + QStringLiteral("/导出");
-    FileDialogs::setSaveHandler([&](const QString&, const QString&) { return path; });
     {
         TMediaMan screen;
         auto* action = screen.findChild<QAction*>(QStringLiteral("acExport"));
         QVERIFY(action);
         QCOMPARE(action->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_E));
     }
+    const QString path = world_->dir() + QStringLiteral("/导出");
+    Modal::setHandler([&](QDialog& dialog) {
+        auto* encoding = dialog.findChild<QComboBox*>(QStringLiteral("cbEncoding"));
+        // UTF-8 (which spreadsheet programs read) unless GBK is asked for.
+        if (encoding->currentData().toString() != TextEncoding::kUtf8)
+            return int(QDialog::Rejected);
+        if (gbk) encoding->setCurrentIndex(encoding->findData(TextEncoding::kGbk));
+        if (xlsx) dialog.findChild<QRadioButton*>(QStringLiteral("rbXlsx"))->setChecked(true);
+        dialog.findChild<QLineEdit*>(QStringLiteral("edPath"))->setText(path);
+        dialog.findChild<QPushButton*>(QStringLiteral("btOk"))->click();
+        return dialog.result();
+    });
     exportListedItems(nullptr, QStringLiteral("bm_jiezhi=3"));
+    Modal::setHandler({});
     QVERIFY2(world_->messages().lastText().startsWith(QStringLiteral("已导出资料1条、节目0个")),
              qPrintable(world_->messages().lastText()));
-    QFile file(path + QStringLiteral(".csv"));
+    QFile file(world_->dir() + QLatin1Char('/') + written);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
+    const QByteArray bytes = file.readAll();
+    if (xlsx) {
+        QVERIFY(bytes.startsWith("PK"));
+        return;
+    }
+    QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), !gbk);
+    const QString text = gbk ? QStringDecoder("GB18030").decode(bytes) : QString::fromUtf8(bytes);
     QVERIFY(text.contains(QStringLiteral("茶馆")));
     QVERIFY(!text.contains(QStringLiteral("梁祝")));
 }

@@ -1,11 +1,14 @@
 // Importing a catalogue file: preview, the item rules, duplicates, the one
 // transaction, the rejects file, and the files that are refused whole.
+#include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "core/dberror.h"
+#include "exchange/exporter.h"
 #include "exchange/importerror.h"
 #include "exchange/importjob.h"
 #include "support/testsupport.h"
@@ -20,11 +23,19 @@ private slots:
     void spreadsheetListPreviewThenImport();
     void duplicatesAddedAndNewTypeAccepted();
     void programmesKeyedByStandardNumber();
+    void rowRules_data();
+    void rowRules();
     void filesRefusedWhole_data();
     void filesRefusedWhole();
     void cancelOrRefusalLeavesDatabaseAsBefore_data() { addBackendRows(); }
     void cancelOrRefusalLeavesDatabaseAsBefore();
     void fileChangedAfterPreview();
+    void fileChangedWhileRead_data();
+    void fileChangedWhileRead();
+    void rejectsOnAFullDisk_data();
+    void rejectsOnAFullDisk();
+    void secondWorkstationImportsMeanwhile_data() { addBackendRows(); }
+    void secondWorkstationImportsMeanwhile();
 
 private:
     QString writeGbk(const QString& name, const QString& text) {
@@ -46,6 +57,15 @@ private:
         o.itemsPath = writeGbk(QStringLiteral("资料清单.csv"), kItems);
         o.programmesPath = writeGbk(QStringLiteral("节目.csv"), kProgrammes);
         return o;
+    }
+    // count items 第1项...第count项 (from the given number on), in the
+    // database; none is a duplicate of another.
+    static void addNumberedItems(int count, int first = 1) {
+        execDirect(QStringLiteral("with recursive n(i) as (select %1 union all select i+1 from n "
+                                  "where i<%2) insert into lib_bianma(bm_code,bm_jiezhi,bm_name) "
+                                  "select i,1,'第'||i||'项' from n")
+                       .arg(first)
+                       .arg(first + count - 1));
     }
     static int count(const char* table) {
         return scalar(QStringLiteral("select count(*) from %1").arg(QLatin1String(table))).toInt();
@@ -197,8 +217,10 @@ void TestImport::programmesKeyedByStandardNumber() {
     ImportOptions o;
     o.itemsPath = writeGbk(QStringLiteral("items.csv"),
                            QStringLiteral("标准编号,媒体名称,媒体类型\n7-1,甲,1\n7-2,乙,1\n"));
-    o.programmesPath = writeGbk(QStringLiteral("programmes.csv"),
-                                QStringLiteral("标准编号,节目标题\n7-2,乙的节目\n7-9,没有主人\n"));
+    o.programmesPath =
+        writeGbk(QStringLiteral("programmes.csv"),
+                 QStringLiteral("标准编号,节目标题,节目链接网址\n7-2,乙的节目,http://") +
+                     QString(100, QLatin1Char('a')) + QStringLiteral("\n7-9,没有主人,\n"));
     o.programmeKeyIsBookid = true;
     const ImportSummary done = ImportJob(o).run({}, QDate(2024, 3, 1));
     QCOMPARE(done.programmes.toAdd, 1);
@@ -208,6 +230,45 @@ void TestImport::programmesKeyedByStandardNumber() {
             .toString()
             .trimmed(),
         QStringLiteral("乙"));
+}
+
+// The record panel's rules, and what an import accepts beyond them.
+void TestImport::rowRules_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("reason");  // empty: accepted
+    const QString title41 = QString(41, QChar(0x6587));
+    QTest::newRow("price with currency") << QStringLiteral("甲,1,￥12.50,2,") << QString();
+    QTest::newRow("price beyond fen")
+        << QStringLiteral("甲,1,12.505元,2,") << QStringLiteral("价格最多两位小数");
+    QTest::newRow("count not whole")
+        << QStringLiteral("甲,1,1,2.5,") << QStringLiteral("数量必须是整数！");
+    QTest::newRow("title too wide in GBK")
+        << title41 + QStringLiteral(",1,1,1,")
+        << QStringLiteral("媒体名称不能超过80个字节（一个汉字占两个字节）。");
+    QTest::newRow("no type") << QStringLiteral("甲,,1,1,") << QStringLiteral("请选择媒体类型");
+    QTest::newRow("unknown type code")
+        << QStringLiteral("甲,77,1,1,") << QStringLiteral("媒体类型[77:]不存在");
+    QTest::newRow("migrated cataloguer too wide")
+        << QStringLiteral("甲,1,1,1,") + QString(16, QChar(0x5f20))
+        << QStringLiteral("编目人不能超过30个字节");
+}
+
+void TestImport::rowRules() {
+    QFETCH(QString, row);
+    QFETCH(QString, reason);
+    world_->openDatabase();
+    ImportOptions o;
+    o.itemsPath = writeGbk(QStringLiteral("rules.csv"),
+                           QStringLiteral("媒体名称,媒体类型,价格,数量,编目人\n") + row + '\n');
+    const ImportSummary preview = ImportJob(o).preview();
+    QCOMPARE(preview.items.rows, 1);
+    const QList<CellFailure>& failures = preview.items.firstRows.value(0).failures;
+    if (reason.isEmpty()) {
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.value(0).reason));
+        return;
+    }
+    QCOMPARE(failures.size(), 1);
+    QVERIFY2(failures[0].reason.contains(reason), qPrintable(failures[0].reason));
 }
 
 void TestImport::filesRefusedWhole_data() {
@@ -290,6 +351,146 @@ void TestImport::fileChangedAfterPreview() {
         QVERIFY2(e.text().contains(QStringLiteral("预览之后被改变")), qPrintable(e.text()));
     }
     QCOMPARE(count("lib_bianma"), 0);
+}
+
+void TestImport::fileChangedWhileRead_data() {
+    QTest::addColumn<QString>("format");
+    QTest::newRow("csv") << QStringLiteral("csv");
+    QTest::newRow("xlsx") << QStringLiteral("xlsx");
+}
+
+// A file overwritten in place while the rows go in (same size, other bytes
+// half-way): refused, nothing written, no rejects file.
+void TestImport::fileChangedWhileRead() {
+    QFETCH(QString, format);
+    world_->openDatabase();
+    addNumberedItems(3000);
+    ImportOptions o;
+    o.itemsPath = world_->dir() + QStringLiteral("/list.") + format;
+    exportCatalogue(
+        {o.itemsPath,
+         format == QLatin1String("xlsx") ? ExportOptions::Format::Xlsx : ExportOptions::Format::Csv,
+         QStringLiteral("UTF-8"),
+         {}});
+    execDirect(QStringLiteral("delete from lib_bianma"));
+    ImportJob job(o);
+    QCOMPARE(job.preview().items.toAdd, 3000);
+    bool changed = false;
+    try {
+        job.run({}, QDate(2024, 3, 1), [&](qint64 done, qint64 total) {
+            if (changed || done == 0) return true;
+            QFile file(o.itemsPath);
+            if (!file.open(QIODevice::ReadWrite) || !file.seek(total * 3 / 4)) qFatal("open");
+            const QByteArray byte = file.peek(1);
+            file.write(QByteArray(1, char(byte.at(0) == '7' ? '8' : '7')));
+            changed = true;
+            return true;
+        });
+        QFAIL("imported a file that changed while it was read");
+    } catch (const ImportError& e) {
+        QVERIFY2(e.text().contains(QStringLiteral("改变")), qPrintable(e.text()));
+    }
+    QVERIFY(changed);
+    QCOMPARE(count("lib_bianma"), 0);
+    QVERIFY(!QFile::exists(rejectsPathFor(o.itemsPath)));
+}
+
+void TestImport::rejectsOnAFullDisk_data() {
+    QTest::addColumn<bool>("programmesFill");
+    QTest::newRow("items' rejects fill the disk") << false;
+    QTest::newRow("programmes' rejects fill it, after the items'") << true;
+}
+
+// The rejects file cannot be written: nothing goes into the database, no
+// file is left half written, and the message says why.
+void TestImport::rejectsOnAFullDisk() {
+    QFETCH(bool, programmesFill);
+    world_->openDatabase();
+    const QString folder = world_->dir() + QStringLiteral("/disk");
+    QVERIFY(QDir().mkdir(folder));
+    SmallDisk disk(folder, 64);
+    if (!disk.mounted()) QSKIP(qPrintable("cannot mount a small disk: " + disk.why()));
+    // Rows rejected for a title wider than its column: each rejected row
+    // is written back with its reason, so the rejects outgrow the file.
+    QString wide;
+    for (int i = 0; i < 300; ++i)
+        wide += QStringLiteral("%1,%2,1\r\n").arg(i).arg(QString(50, QChar(0x6587)));
+    ImportOptions o;
+    o.itemsPath = folder + QStringLiteral("/items.csv");
+    o.programmesPath = folder + QStringLiteral("/programmes.csv");
+    QFile items(o.itemsPath), programmes(o.programmesPath);
+    QVERIFY(items.open(QIODevice::WriteOnly) && programmes.open(QIODevice::WriteOnly));
+    items.write(QStringLiteral("编号,媒体名称,媒体类型\r\n1,好的,1\r\n2,%1,1\r\n%2")
+                    .arg(QString(50, QChar(0x6587)), programmesFill ? QString() : wide)
+                    .toUtf8());
+    programmes.write(QStringLiteral("编号,节目标题,显示顺序\r\n%1")
+                         .arg(programmesFill ? wide : QString())
+                         .toUtf8());
+    items.close();
+    programmes.close();
+    try {
+        ImportJob(o).run({}, QDate(2024, 3, 1));
+        QFAIL("imported although the rejects could not be written");
+    } catch (const ImportError& e) {
+        QVERIFY2(e.text().contains(qt_error_string(ENOSPC)), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(QStringLiteral("rejects.csv")), qPrintable(e.text()));
+    }
+    QCOMPARE(count("lib_bianma"), 0);
+    QCOMPARE(count("lib_jiemu"), 0);
+    QCOMPARE(QDir(folder).entryList(QDir::Files),
+             (QStringList{QStringLiteral("items.csv"), QStringLiteral("programmes.csv")}));
+}
+
+// Another workstation imports while this import's rows are going in: each
+// takes its own block of codes from the counter, and both lists arrive whole.
+void TestImport::secondWorkstationImportsMeanwhile() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    const QString worker = qEnvironmentVariable("LANYI_IMPORT_WORKER");
+    QVERIFY2(QFile::exists(worker), "importworker not built");
+    world_->openDatabase(backend);
+    addNumberedItems(200);
+    const QString ours = world_->dir() + QStringLiteral("/ours.csv");
+    exportCatalogue({ours, ExportOptions::Format::Csv, QStringLiteral("UTF-8"), {}});
+    execDirect(QStringLiteral("delete from lib_bianma"));
+    addNumberedItems(150, 1001);
+    const QString theirs = world_->dir() + QStringLiteral("/theirs.csv");
+    exportCatalogue({theirs, ExportOptions::Format::Csv, QStringLiteral("UTF-8"), {}});
+    execDirect(QStringLiteral("delete from lib_bianma"));
+
+    ImportOptions o;
+    o.itemsPath = ours;
+    ImportJob job(o);
+    job.preview();
+    QProcess other;
+    bool started = false;
+    job.run({QStringLiteral("ws1"), QStringLiteral("一号机")}, QDate(2024, 3, 1),
+            [&](qint64 done, qint64) {
+                if (done > 0 && !started) {
+                    started = true;
+                    other.start(worker, {theirs});
+                    // Long enough for a server to let it finish; an embedded
+                    // database holds it until this import is in.
+                    other.waitForFinished(3000);
+                }
+                return true;
+            });
+    QVERIFY(started);
+    QVERIFY(other.state() == QProcess::NotRunning || other.waitForFinished(60000));
+    QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
+    QCOMPARE(other.readAllStandardOutput().trimmed(), QByteArray("150"));
+    QCOMPARE(count("lib_bianma"), 350);
+    QCOMPARE(scalar(QStringLiteral("select count(distinct bm_code) from lib_bianma")).toInt(), 350);
+    QCOMPARE(scalar(QStringLiteral("select id_id from lib_bianmaid")).toInt(), 351);
+    // Each workstation's codes are one block.
+    for (const char* user : {"ws1 一号机", "ws2 二号机"})
+        QCOMPARE(scalar(QStringLiteral("select max(bm_code)-min(bm_code)+1 from lib_bianma "
+                                       "where bm_user='%1'")
+                            .arg(QString::fromUtf8(user)))
+                     .toInt(),
+                 scalar(QStringLiteral("select count(*) from lib_bianma where bm_user='%1'")
+                            .arg(QString::fromUtf8(user)))
+                     .toInt());
 }
 
 QTEST_MAIN(TestImport)

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringDecoder>
@@ -81,12 +82,11 @@ QList<BookForm::Programme> programmesOf(qint64 code) {
 ReportDocument layout(const QVector<QVariantList>& rows,
                       const TMediaSB::ProgrammeReader& programmes = programmesOf) {
     const PageFormat a4;
-    return layoutDocument(
-        TMediaSB::design(QStringLiteral("澜驿中学"),
-                         QStringLiteral("编目日期：2002-05-01到2002-05-31")),
-        std::make_unique<TMediaSB::EntryRows>(std::make_unique<MemoryRows>(kColumns, rows),
-                                              programmes, TMediaSB::memoLinesPerPage(a4)),
-        a4, QDateTime(QDate(2002, 5, 17), QTime(8, 30)));
+    return layoutDocument(TMediaSB::design(QStringLiteral("澜驿中学"),
+                                           QStringLiteral("编目日期：2002-05-01到2002-05-31")),
+                          std::make_unique<TMediaSB::EntryRows>(
+                              std::make_unique<MemoryRows>(kColumns, rows), programmes),
+                          a4, QDateTime(QDate(2002, 5, 17), QTime(8, 30)));
 }
 
 const ReportItem* find(const ReportPage& page, const QString& text) {
@@ -197,6 +197,19 @@ void TestBookFormReport::longProgrammeListGrowsTheDetail() {
     QCOMPARE(texts.count(QStringLiteral("   30.第30集[25']")), 4);
     QCOMPARE(texts.count(QStringLiteral("   130.第130集[25']")), 1);
     QCOMPARE(texts.count(QStringLiteral("题名3；作者 - 出版社 2002")), 1);
+    // The entry taller than a page starts below the one before it and goes on
+    // over the next pages, every programme line once and in order.
+    const auto pageOf = [&doc](const QString& text) {
+        for (const ReportPage& page : doc.pages)
+            if (page.findText(text)) return page.number;
+        return 0;
+    };
+    QCOMPARE(pageOf(QStringLiteral("题名3；作者 - 出版社 2002")),
+             pageOf(QStringLiteral("题名2；作者 - 出版社 2002")));
+    QStringList expected;
+    for (const int count : {30, 30, 130, 30})
+        for (int i = 1; i <= count; ++i) expected << QStringLiteral("   %1.第%1集[25']").arg(i);
+    QCOMPARE(texts.filter(QRegularExpression(QStringLiteral("^   \\d+\\.第"))), expected);
     // An entry carried over pages counts once.
     QCOMPARE(doc.detailCount, 4);
     QCOMPARE(texts.mid(texts.indexOf(QStringLiteral("共计")), 3),

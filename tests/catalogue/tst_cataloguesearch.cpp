@@ -1,0 +1,276 @@
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <algorithm>
+
+#include "catalogue/itempages.h"
+#include "catalogue/mediafind.h"
+#include "data/libdm.h"
+#include "data/searchcondition.h"
+#include "support/testsupport.h"
+
+// The title order through its sort key and the "contains" searches through
+// the trigram indexes give exactly what the collation and the plain like
+// give, whoever wrote the rows.
+class TestCatalogueSearch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keyOrderIsTheCollationOrder();
+    void listOrderMatchesTheCollation_data() { addBackendRows(); }
+    void listOrderMatchesTheCollation();
+    void rowsWrittenElsewhereTakeTheirPlace_data() { addBackendRows(); }
+    void rowsWrittenElsewhereTakeTheirPlace();
+    void containsSearchEqualsLike_data();
+    void containsSearchEqualsLike();
+    void olderDatabaseGetsItsIndexesOnce();
+};
+
+namespace {
+
+QList<int> codes(const QString& sql) {
+    QSqlQuery q(TLibDM::LibDB());
+    if (!q.exec(sql)) qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    QList<int> result;
+    while (q.next()) result << q.value(0).toInt();
+    return result;
+}
+
+// The list in the collation's order, as the program sorted it before it had
+// a key: titled items by title, equal ones by code, untitled where the
+// server sorts a null.
+QList<int> collationOrder() {
+    const Dialect& dialect = TLibDM::dialect();
+    return codes(QStringLiteral("select bm_code from lib_bianma order by %1, bm_code")
+                     .arg(dialect.orderedColumn(QStringLiteral("bm_name"))));
+}
+
+// The whole list as the catalogue screen reads it, a page at a time.
+QList<int> listed() {
+    QList<int> result;
+    std::optional<ListRow> from;
+    while (true) {
+        const QVector<ListRow> page = readListPage(QString(), ListDirection::Forward, from, 7);
+        for (const ListRow& row : page) result << row.code;
+        if (page.size() < 7) return result;
+        from = page.last();
+    }
+}
+
+// Titles that stress the order: equal ones, letter case and width, empty,
+// spaces, punctuation, digits, accents, characters outside the ranked blocks
+// and outside the basic plane, prefixes of each other.
+const QStringList kTitles{
+    "红楼梦",   "红楼梦",   "红楼",   "红楼梦（上）", "hong lou", "Hong Lou", "ABC",
+    "abc",      "ＡＢＣ",   "abc ",   " abc",         "",         "1984",     "２０",
+    "Éclair",   "eclair",   "Ωmega",  "ωmega",        "😀表情",    "𠀀字",     "重庆",
+    "长江",     "银行",     "行走",   "a_b%c",        "!注意",    "x",        "xy",
+    "西游记",   "三国演义", "水浒传", "Ｘ光",         "〈诗〉",   "诗",       "中国",
+    "中国历史", "中國",     "ㄅㄆㄇ", "한국",         "日本語",   "ﾃｽﾄ",      "tab\tx",
+};
+
+void insertTitles(const QStringList& titles, int firstCode) {
+    QSqlQuery q(TLibDM::LibDB());
+    q.prepare(QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (?, ?)"));
+    for (int i = 0; i < titles.size(); ++i) {
+        q.bindValue(0, firstCode + i);
+        q.bindValue(1, titles.at(i));
+        if (!q.exec()) qFatal("%s", qPrintable(q.lastError().text()));
+    }
+}
+
+}  // namespace
+
+// Every pair of titles: the keys compare as the collation compares the
+// titles, ties included; also on random texts from every block it ranks.
+void TestCatalogueSearch::keyOrderIsTheCollationOrder() {
+    TestWorld world;
+    world.openDatabase(Backend::Sqlite);
+    QStringList titles = kTitles;
+    QRandomGenerator random(24);
+    const char32_t blocks[][2] = {{0x20, 0x7E},     {0x3000, 0x303F}, {0x4E00, 0x9FFF},
+                                  {0xFF01, 0xFF5E}, {0x0400, 0x04FF}, {0x1F600, 0x1F64F}};
+    for (int i = 0; i < 300; ++i) {
+        QList<char32_t> chars;
+        for (int n = int(random.bounded(1, 5)); n > 0; --n) {
+            const auto& block = blocks[random.bounded(int(std::size(blocks)))];
+            chars << char32_t(random.bounded(block[0], block[1] + 1));
+        }
+        titles << QString::fromUcs4(chars.constData(), chars.size());
+    }
+    insertTitles(titles, 1);
+    QCOMPARE(scalar(QStringLiteral(
+                        "select count(*) from lib_bianma a, lib_bianma b where "
+                        "(a.bm_namekey < b.bm_namekey) <> (a.bm_name < b.bm_name COLLATE zh) or "
+                        "(a.bm_namekey = b.bm_namekey) <> (a.bm_name = b.bm_name COLLATE zh)"))
+                 .toInt(),
+             0);
+}
+
+// The catalogue list, read a page at a time through the key, is the
+// collation's order with its ties, on both servers.
+void TestCatalogueSearch::listOrderMatchesTheCollation() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    TestWorld world;
+    world.openDatabase(backend);
+    insertTitles(kTitles, 1);
+    execDirect(QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (100, NULL)"));
+    // A title changed by the program takes its new place at once.
+    execDirect(QStringLiteral("update lib_bianma set bm_name = '阿' where bm_code = 30"));
+    QCOMPARE(listed(), collationOrder());
+}
+
+// A row another tool writes (the sqlite3 tool knows nothing of the key) is
+// listed at once, with the untitled items, and takes its place when the
+// program next reads the list; so does a title that tool changes.
+void TestCatalogueSearch::rowsWrittenElsewhereTakeTheirPlace() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    TestWorld world;
+    world.openDatabase(backend);
+    insertTitles({"西游记", "红楼梦", "三国演义", "水浒传"}, 1);
+    const QString statements = QStringLiteral(
+        "insert into lib_bianma (bm_code, bm_name) values (10, '阿Q正传'), (11, '围城'); "
+        "update lib_bianma set bm_name = '子夜' where bm_code = 1;");
+    if (backend == Backend::Sqlite) {
+        const QString file = world.dataSourceFor(backend).mid(int(qstrlen("sqlite:")));
+        QProcess tool;
+        tool.start(QStringLiteral("sqlite3"), {file, statements});
+        QVERIFY(tool.waitForFinished());
+        QCOMPARE(tool.readAllStandardError(), QByteArray());
+        QCOMPARE(tool.exitCode(), 0);
+        // Before the program places them they stand first, as untitled ones.
+        QCOMPARE(codes(QStringLiteral("select bm_code from lib_bianma "
+                                      "order by bm_namekey, bm_code limit 3")),
+                 (QList<int>{1, 10, 11}));
+    } else {
+        QSqlDatabase other = addPostgresConnection(QStringLiteral("elsewhere"),
+                                                   world.dataSourceFor(backend), {}, {});
+        QVERIFY(other.open());
+        for (const QString& statement : statements.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            QVERIFY(QSqlQuery(other).exec(statement));
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("elsewhere"));
+    }
+    QCOMPARE(listed(), collationOrder());
+    QCOMPARE(listed().first(), 10);  // 阿Q正传
+}
+
+void TestCatalogueSearch::containsSearchEqualsLike_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("text");
+    const char* const fragments[] = {
+        "%",    "_",     "!",   "50%",        "a_b",     "!注",    "%c", "中",    "历史", "历史讲",
+        "ABC",  "abc",   "Abc", "ＡＢＣ",     "éclair",  "ÉCLAIR", "'",  "\"",    "a\"b", "It's",
+        "讲座", "第1集", "1_2", "  国历史  ", "xyz不在", "   ",    "Ω",  "ωmega", "😀表",
+    };
+    for (const char* backend : {"sqlite", "postgres"})
+        for (const char* fragment : fragments)
+            QTest::newRow(qPrintable(
+                QStringLiteral("%1 %2").arg(QLatin1String(backend), QString::fromUtf8(fragment))))
+                << QString::fromLatin1(backend) << QString::fromUtf8(fragment);
+}
+
+// The fast search (title, programme title) finds exactly the items the
+// plain like finds, for texts with like's own characters, one or two
+// characters, Chinese, quotes and any letter case.
+void TestCatalogueSearch::containsSearchEqualsLike() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    QFETCH(QString, text);
+    TestWorld world;
+    world.openDatabase(backend);
+    const QStringList titles{
+        "中国历史讲座", "50%的答案", "a_b%c",  "ab_c",      "!注意",      "ABC 入门",
+        "abc",          "ＡＢＣ",    "Éclair", "It's 历史", "say \"hi\"", "1_2_3",
+        "1x2",          "Ωmega",     "😀表情",  "",          "国历史"};
+    insertTitles(titles, 1);
+    execDirect(QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (99, NULL)"));
+    QSqlQuery programme(TLibDM::LibDB());
+    programme.prepare(
+        QStringLiteral("insert into lib_jiemu (jm_code, jm_order, jm_title) "
+                       "values (?, 1, ?)"));
+    for (int i = 0; i < titles.size(); ++i) {
+        programme.bindValue(0, titles.size() - i);
+        programme.bindValue(1, QStringLiteral("第1集 ") + titles.at(i));
+        QVERIFY(programme.exec());
+    }
+    const Dialect& dialect = TLibDM::dialect();
+    const auto found = [&](const QString& condition) {
+        return codes(QStringLiteral("select bm_code from lib_bianma where ") +
+                     dialect.rewrite(condition) + QStringLiteral(" order by bm_code"));
+    };
+    const QString byTitle = fastCondition(FastField::Title, text);
+    const QString byProgramme = fastCondition(FastField::ProgrammeTitle, text);
+    const bool indexed = backend == Backend::Sqlite && text.trimmed().toUcs4().size() >= 3;
+    QCOMPARE(byTitle.contains(QStringLiteral(" match ")), indexed);
+    QCOMPARE(found(byTitle),
+             found(SearchCondition::containsCondition(QStringLiteral("bm_name"), text)));
+    QCOMPARE(found(byProgramme),
+             found(QStringLiteral("bm_code in (select jm_code from lib_jiemu where ") +
+                   SearchCondition::containsCondition(QStringLiteral("jm_title"), text) +
+                   QLatin1Char(')')));
+    // The list reads the search a page at a time in title order.
+    QList<int> listedCodes;
+    for (const ListRow& row : readListPage(byTitle, ListDirection::Forward, std::nullopt, 100))
+        listedCodes << row.code;
+    std::sort(listedCodes.begin(), listedCodes.end());
+    QCOMPARE(listedCodes, found(byTitle));
+}
+
+// A database made before the key and the indexes gets them on its first
+// opening, with a notice, and only then; its rows, the ones the sqlite3
+// tool writes afterwards too, are in order and found.
+void TestCatalogueSearch::olderDatabaseGetsItsIndexesOnce() {
+    TestWorld world;
+    world.openDatabase(Backend::Sqlite);
+    insertTitles({"西游记", "红楼梦", "三国演义", "水浒传", "中国历史讲座"}, 1);
+    execDirect(
+        QStringLiteral("insert into lib_jiemu (jm_code, jm_order, jm_title) "
+                       "values (5, 1, '长江之歌')"));
+    const QString file = world.dataSourceFor(Backend::Sqlite).mid(int(qstrlen("sqlite:")));
+    world.closeDatabase();
+    // The file as an older program left it.
+    QStringList older;
+    for (const char* trigger :
+         {"lib_bianma_name_changed", "lib_bianma_text_insert", "lib_bianma_text_delete",
+          "lib_bianma_text_update", "lib_jiemu_text_insert", "lib_jiemu_text_delete",
+          "lib_jiemu_text_update"})
+        older << QStringLiteral("drop trigger TR_") + QLatin1String(trigger);
+    older << QStringLiteral("drop table lib_bianma_text")
+          << QStringLiteral("drop table lib_jiemu_text")
+          << QStringLiteral("drop index IX_lib_bianma_namekey")
+          << QStringLiteral("drop index IX_lib_bianma_unplaced")
+          << QStringLiteral("alter table lib_bianma drop column bm_namekey")
+          << QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (6, '阿房宫')");
+    QProcess tool;
+    tool.start(QStringLiteral("sqlite3"), {file, older.join(QLatin1Char(';'))});
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(tool.readAllStandardError(), QByteArray());
+
+    QStringList notices;
+    const auto open = [&] {
+        return std::make_unique<TLibDM>(std::function<void()>(), nullptr,
+                                        [&](const QString& text) { notices << text; });
+    };
+    auto dm = open();
+    QVERIFY(!notices.isEmpty());
+    QCOMPARE(listed(), collationOrder());
+    QCOMPARE(listed().first(), 6);
+    const auto found = [](const QString& condition) {
+        return codes(QStringLiteral("select bm_code from lib_bianma where ") + condition);
+    };
+    QCOMPARE(found(fastCondition(FastField::Title, QStringLiteral("国历史"))), QList<int>{5});
+    QCOMPARE(found(fastCondition(FastField::ProgrammeTitle, QStringLiteral("长江之"))),
+             QList<int>{5});
+    dm.reset();
+    notices.clear();
+    dm = open();
+    QCOMPARE(notices, QStringList());
+}
+
+QTEST_MAIN(TestCatalogueSearch)
+#include "tst_cataloguesearch.moc"
