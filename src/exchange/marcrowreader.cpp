@@ -123,24 +123,25 @@ bool MarcRowReader::next(QStringList& row) {
 QStringList MarcRowReader::itemRow(const MarcReading& reading, int number) const {
     const MarcItem& item = reading.item;
     QStringList notes;
-    const auto cell = [&notes](C column, const QString& text) {
-        return fitted(text, itemColumnWidth(column), itemColumnName(column).caption, notes);
+    const auto cell = [&notes](ItemField field, const QString& text) {
+        const C column = itemColumnOf(field);
+        return fitted(text, itemFieldWidth(field), itemColumnName(column).caption, notes);
     };
     const QString type =
         !item.mediaType.isEmpty() ? item.mediaType : typeByKind_.value(item.recordType);
     QStringList row{QString::number(number),
-                    cell(C::Bookid, item.bookid),
-                    cell(C::Name, item.name),
-                    cell(C::Bookno, item.bookno),
+                    cell(ItemField::Bookid, item.bookid),
+                    cell(ItemField::Name, item.name),
+                    cell(ItemField::Bookno, item.bookno),
                     type,
-                    cell(C::Author, item.author),
-                    cell(C::Publish, item.publish),
-                    cell(C::Pdate, item.pdate),
+                    cell(ItemField::Author, item.author),
+                    cell(ItemField::Publish, item.publish),
+                    cell(ItemField::Pdate, item.pdate),
                     item.number,
                     item.price,
                     item.runningTime,
-                    cell(C::Subject, item.subject),
-                    cell(C::Link, item.link),
+                    cell(ItemField::Subject, item.subject),
+                    cell(ItemField::Link, item.link),
                     item.summary};
     if (!reading.unmapped.isEmpty())
         notes << QStringLiteral("未对应的字段：") + reading.unmapped.join(QLatin1Char(' '));
