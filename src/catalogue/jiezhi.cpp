@@ -1,5 +1,6 @@
 #include "catalogue/jiezhi.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSqlRecord>
@@ -8,6 +9,7 @@
 #include "core/guard.h"
 #include "core/inputmethod.h"
 #include "core/messages.h"
+#include "data/mediarecordtype.h"
 #include "data/query.h"
 #include "data/table.h"
 #include "ui_jiezhi.h"
@@ -25,17 +27,36 @@ public:
     QString storedCode(int row) const {
         return primaryValues(row).value(QStringLiteral("jz_id")).toString().trimmed();
     }
+    // The record type shows as its name; a type without one, as the kind its
+    // name gives it.
+    QVariant data(const QModelIndex& index, int role) const override {
+        const QVariant value = Table::data(index, role);
+        if (role != Qt::DisplayRole || index.column() != fieldIndex(QStringLiteral("jz_marc")))
+            return value;
+        const QString name =
+            Table::data(index.siblingAtColumn(fieldIndex(QStringLiteral("jz_type"))),
+                        Qt::DisplayRole)
+                .toString()
+                .trimmed();
+        return MediaRecordType::find(QString(QLatin1Char(MediaRecordType::of(value, name))))->label;
+    }
 };
 
 namespace {
 // Cells are typed into as text, no longer than their columns.
 class JieZhiCellDelegate : public QStyledItemDelegate {
 public:
-    JieZhiCellDelegate(int typeColumn, QObject* parent)
-        : QStyledItemDelegate(parent), typeColumn_(typeColumn) {}
+    JieZhiCellDelegate(int typeColumn, int kindColumn, QObject* parent)
+        : QStyledItemDelegate(parent), typeColumn_(typeColumn), kindColumn_(kindColumn) {}
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override {
+        if (index.column() == kindColumn_) {
+            auto* kinds = new QComboBox(parent);
+            for (const MediaRecordType::Kind& kind : MediaRecordType::kinds())
+                kinds->addItem(kind.label, QString(QLatin1Char(kind.marc21)));
+            return kinds;
+        }
         auto* editor = new QLineEdit(parent);
         editor->setFrame(false);
         if (index.column() == typeColumn_)
@@ -45,8 +66,21 @@ public:
         return editor;
     }
 
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override {
+        auto* kinds = qobject_cast<QComboBox*>(editor);
+        if (!kinds) return QStyledItemDelegate::setEditorData(editor, index);
+        kinds->setCurrentIndex(kinds->findText(index.data(Qt::DisplayRole).toString()));
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model,
+                      const QModelIndex& index) const override {
+        auto* kinds = qobject_cast<QComboBox*>(editor);
+        if (!kinds) return QStyledItemDelegate::setModelData(editor, model, index);
+        model->setData(index, kinds->currentData(), Qt::EditRole);
+    }
+
 private:
     int typeColumn_;
+    int kindColumn_;
 };
 }  // namespace
 
@@ -77,12 +111,15 @@ TJieZhi::TJieZhi(QWidget* parent)
 
     const int codeColumn = tbJieZhi->fieldIndex(QStringLiteral("jz_id"));
     const int typeColumn = tbJieZhi->fieldIndex(QStringLiteral("jz_type"));
+    const int kindColumn = tbJieZhi->fieldIndex(QStringLiteral("jz_marc"));
     tbJieZhi->setSort(codeColumn, Qt::AscendingOrder);
     tbJieZhi->setHeaderData(codeColumn, Qt::Horizontal, QStringLiteral("代码"));
     tbJieZhi->setHeaderData(typeColumn, Qt::Horizontal, QStringLiteral("影音资料类别"));
+    if (kindColumn >= 0)
+        tbJieZhi->setHeaderData(kindColumn, Qt::Horizontal, QStringLiteral("MARC记录类型"));
 
     ui->DBGrid1->setModel(tbJieZhi);
-    ui->DBGrid1->setItemDelegate(new JieZhiCellDelegate(typeColumn, ui->DBGrid1));
+    ui->DBGrid1->setItemDelegate(new JieZhiCellDelegate(typeColumn, kindColumn, ui->DBGrid1));
     ui->DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked |
                                  QAbstractItemView::SelectedClicked |
@@ -139,6 +176,13 @@ bool TJieZhi::tbJieZhiBeforePost(int row) {
     }
     const int code = tbJieZhi->value(row, QStringLiteral("jz_id")).toString().trimmed().toInt();
     tbJieZhi->setValue(row, QStringLiteral("jz_id"), code);
+    // A new type without a record type takes the one its name gives it.
+    if (tbJieZhi->fieldIndex(QStringLiteral("jz_marc")) >= 0 &&
+        !MediaRecordType::find(tbJieZhi->value(row, QStringLiteral("jz_marc")).toString()))
+        tbJieZhi->setValue(
+            row, QStringLiteral("jz_marc"),
+            QString(QLatin1Char(MediaRecordType::byName(
+                tbJieZhi->value(row, QStringLiteral("jz_type")).toString().trimmed()))));
     return true;
 }
 

@@ -124,7 +124,8 @@ QStringList MarcRowReader::itemRow(const MarcReading& reading, int number) const
     const MarcItem& item = reading.item;
     QStringList notes;
     const auto cell = [&notes](ItemField field, const QString& text) {
-        return fitted(text, itemFieldWidth(field), itemFieldCaption(field), notes);
+        const C column = itemColumnOf(field);
+        return fitted(text, itemFieldWidth(field), itemColumnName(column).caption, notes);
     };
     const QString type =
         !item.mediaType.isEmpty() ? item.mediaType : typeByKind_.value(item.recordType);

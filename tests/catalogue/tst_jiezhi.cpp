@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QTableView>
 #include <QTest>
 
@@ -31,6 +32,7 @@ private Q_SLOTS:
     void deleteAsksOnce_data();
     void deleteAsksOnce();
     void enterMovesThroughColumns();
+    void recordTypeColumn();
 
 private:
     struct Screen {
@@ -259,10 +261,47 @@ void TestJieZhi::enterMovesThroughColumns() {
     s.grid->setCurrentIndex(s.model()->index(1, 0));
     QTest::keyClick(s.grid, Qt::Key_Return);
     QCOMPARE(s.grid->currentIndex(), s.model()->index(1, 1));
+    // The name, then the record type, then back to the code.
+    QTest::keyClick(s.grid, Qt::Key_Return);
+    QCOMPARE(s.grid->currentIndex(), s.model()->index(1, 2));
     QTest::keyClick(s.grid, Qt::Key_Return);
     QCOMPARE(s.grid->currentIndex(), s.model()->index(1, 0));
     QVERIFY(s.dialog.isVisible());  // Enter never reaches the default button
     QCOMPARE(s.dialog.result(), 0);
+}
+
+// Every type shows its MARC record type by name; one picked in the grid is
+// stored as its letter, and a new type gets the kind its name gives it.
+void TestJieZhi::recordTypeColumn() {
+    world->openDatabase();
+    Screen s;
+    s.dialog.show();
+    const int kind = 2;  // jz_marc
+    QVERIFY(kind >= 0);
+    QCOMPARE(s.model()->headerData(kind, Qt::Horizontal).toString(),
+             QStringLiteral("MARC记录类型"));
+    QCOMPARE(s.model()->index(0, kind).data().toString(), QStringLiteral("投影媒体（录像、影片）"));
+    QCOMPARE(s.model()->index(2, kind).data().toString(), QStringLiteral("音乐录音"));
+    // Keyboard only: to the cell, F2 opens its list, a choice, Enter.
+    s.grid->setFocus();
+    s.grid->setCurrentIndex(s.model()->index(0, kind));
+    s.grid->edit(s.grid->currentIndex());
+    auto* box = s.grid->findChild<QComboBox*>();
+    QVERIFY(box);
+    box->setCurrentIndex(box->findText(QStringLiteral("多媒体")));
+    s.grid->setCurrentIndex(s.model()->index(0, 0));
+    s.bar->click(RecordBar::Post);
+    QCOMPARE(scalar(QStringLiteral("select jz_marc from lib_jiezhilx where jz_id=1")).toString(),
+             QStringLiteral("o"));
+    if (const QString dir = qEnvironmentVariable("LANYI_ARTEFACTS"); !dir.isEmpty())
+        s.dialog.grab().save(dir + QStringLiteral("/jiezhi.png"));
+    s.bar->click(RecordBar::Insert);
+    const int row = s.bar->currentRow();
+    s.model()->setData(s.model()->index(row, 0), 20);
+    s.model()->setData(s.model()->index(row, 1), QStringLiteral("幻灯片"));
+    s.bar->click(RecordBar::Post);
+    QCOMPARE(scalar(QStringLiteral("select jz_marc from lib_jiezhilx where jz_id=20")).toString(),
+             QStringLiteral("g"));
 }
 
 QTEST_MAIN(TestJieZhi)
