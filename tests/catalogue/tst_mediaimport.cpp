@@ -233,16 +233,25 @@ void TestMediaImport::keyboardOnly() {
 
 void TestMediaImport::exportOfTheListedItems_data() {
     QTest::addColumn<bool>("gbk");
-    QTest::addColumn<bool>("xlsx");
+    QTest::addColumn<QString>("format");  // the radio button chosen
+    QTest::addColumn<bool>("marcXml");
     QTest::addColumn<QString>("written");
-    QTest::newRow("CSV, UTF-8 by default") << false << false << QStringLiteral("导出.csv");
-    QTest::newRow("CSV, GBK") << true << false << QStringLiteral("导出.csv");
-    QTest::newRow("XLSX") << false << true << QStringLiteral("导出.xlsx");
+    QTest::newRow("CSV, UTF-8 by default")
+        << false << QStringLiteral("rbCsv") << false << QStringLiteral("导出.csv");
+    QTest::newRow("CSV, GBK") << true << QStringLiteral("rbCsv") << false
+                              << QStringLiteral("导出.csv");
+    QTest::newRow("XLSX") << false << QStringLiteral("rbXlsx") << false
+                          << QStringLiteral("导出.xlsx");
+    QTest::newRow("MARC 21, ISO 2709")
+        << false << QStringLiteral("rbMarc21") << false << QStringLiteral("导出.mrc");
+    QTest::newRow("CNMARC, MARCXML")
+        << false << QStringLiteral("rbCnmarc") << true << QStringLiteral("导出.xml");
 }
 
 void TestMediaImport::exportOfTheListedItems() {
     QFETCH(bool, gbk);
-    QFETCH(bool, xlsx);
+    QFETCH(QString, format);
+    QFETCH(bool, marcXml);
     QFETCH(QString, written);
     execDirect(QStringLiteral(
         "insert into lib_bianma(bm_code,bm_jiezhi,bm_name) values(1,1,'梁祝'),(2,3,'茶馆')"));
@@ -259,8 +268,13 @@ void TestMediaImport::exportOfTheListedItems() {
         if (encoding->currentData().toString() != TextEncoding::kUtf8)
             return int(QDialog::Rejected);
         if (gbk) encoding->setCurrentIndex(encoding->findData(TextEncoding::kGbk));
-        if (xlsx) dialog.findChild<QRadioButton*>(QStringLiteral("rbXlsx"))->setChecked(true);
+        dialog.findChild<QRadioButton*>(format)->setChecked(true);
+        auto* syntax = dialog.findChild<QComboBox*>(QStringLiteral("cbSyntax"));
+        if (marcXml) syntax->setCurrentIndex(1);
         dialog.findChild<QLineEdit*>(QStringLiteral("edPath"))->setText(path);
+        if (const QString dir = qEnvironmentVariable("LANYI_ARTEFACTS"); !dir.isEmpty())
+            dialog.grab().save(dir + QStringLiteral("/mediaexport-") + format +
+                               QStringLiteral(".png"));
         dialog.findChild<QPushButton*>(QStringLiteral("btOk"))->click();
         return dialog.result();
     });
@@ -271,8 +285,20 @@ void TestMediaImport::exportOfTheListedItems() {
     QFile file(world_->dir() + QLatin1Char('/') + written);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    if (xlsx) {
+    if (format == QLatin1String("rbXlsx")) {
         QVERIFY(bytes.startsWith("PK"));
+        return;
+    }
+    if (format == QLatin1String("rbMarc21")) {
+        QVERIFY(
+            bytes.contains("\x1f"
+                           "a茶馆"));
+        return;
+    }
+    if (format == QLatin1String("rbCnmarc")) {
+        QVERIFY(bytes.contains("<record"));
+        QVERIFY(bytes.contains("tag=\"200\""));
+        QVERIFY(bytes.contains("茶馆"));
         return;
     }
     QCOMPARE(bytes.startsWith("\xEF\xBB\xBF"), !gbk);
