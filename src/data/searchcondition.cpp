@@ -82,12 +82,34 @@ constexpr TextIndex kTextIndexes[] = {
 // Shorter texts have no trigram to look up.
 constexpr qsizetype kShortestIndexed = 3;
 
+// The PostgreSQL trigram indexes (pg_trgm): the indexed column, its table
+// and that table's key.
+constexpr TextIndex kTrigramIndexes[] = {
+    {"bm_name", "lib_bianma", "bm_code"},
+    {"jm_title", "lib_jiemu", "jm_id"},
+};
+
+// The rows the trigram index finds, gathered first: left to itself the
+// planner walks the title index in list order and tests every row against
+// the pattern, seconds on a large catalogue when the matches sort late.
+QString throughTrigramIndex(const QString& column, const QString& like) {
+    for (const TextIndex& index : kTrigramIndexes) {
+        if (column.compare(QLatin1String(index.column), Qt::CaseInsensitive) != 0) continue;
+        const QString key = QLatin1String(index.rowId);
+        return QStringLiteral("(%1 = any(array(select %1 from %2 where %3)) and %3)")
+            .arg(key, QLatin1String(index.table), like);
+    }
+    return like;
+}
+
 }  // namespace
 
 QString containsCondition(const QString& column, const QString& value, const Dialect& dialect) {
     const QString like = containsCondition(column, value);
     QString text = value.trimmed();
-    if (!dialect.hasTextIndexes() || text.toUcs4().size() < kShortestIndexed) return like;
+    if (text.toUcs4().size() < kShortestIndexed) return like;
+    if (dialect.kind() == Dialect::Kind::Postgres) return throughTrigramIndex(column, like);
+    if (!dialect.hasTextIndexes()) return like;
     for (const TextIndex& index : kTextIndexes) {
         if (column.compare(QLatin1String(index.column), Qt::CaseInsensitive) != 0) continue;
         // One phrase, every character standing for itself.

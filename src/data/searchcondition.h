@@ -31,7 +31,8 @@ QString containsCondition(const QString& column, const QString& value);
 // The same rows, found through the trigram index where the dialect has one
 // over the column and the text is long enough for it (three characters):
 // the index narrows the rows down and the like above decides, so the result
-// is exactly the like's.
+// is exactly the like's. On PostgreSQL the matching rows are gathered
+// through pg_trgm before the list orders them.
 QString containsCondition(const QString& column, const QString& value, const Dialect& dialect);
 
 // The searchable columns of the catalogue (the query builder's fields on the
