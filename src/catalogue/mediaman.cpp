@@ -107,7 +107,7 @@ TMediaMan::TMediaMan(QWidget* owner) : QDialog(owner), ui(std::make_unique<Ui::T
     btZ3950_ = new QPushButton(QStringLiteral("联机检索(F9)"), this);
     btZ3950_->setObjectName(QStringLiteral("btZ3950"));
     btZ3950_->setToolTip(QStringLiteral("从Z39.50服务器检索书目记录，填入空着的字段，快捷键F9"));
-    btZ3950_->setGeometry(470, 8, 105, 22);
+    btZ3950_->setGeometry(524, 32, 94, 22);
     connect(btZ3950_, &QPushButton::clicked, this, &TMediaMan::btZ3950Click);
     for (QRadioButton* rb : {ui->rbBar, ui->rbName, ui->rbTitle})
         connect(rb, &QRadioButton::clicked, this, &TMediaMan::rbClick);
