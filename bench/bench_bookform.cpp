@@ -18,6 +18,7 @@
 #include <ctime>
 #include <functional>
 
+#include "benchsupport.h"
 #include "benchtiming.h"
 #include "core/messages.h"
 #include "core/settingsstore.h"
@@ -95,14 +96,8 @@ int main(int argc, char** argv) {
     // the CPU time is the two tools' own.
     QList<double> walls;
     QList<double> cpus;
-    const auto childCpuMs = [] {
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-    };
     for (int i = 0; i < kRuns; ++i) {
-        const double cpuBefore = childCpuMs();
+        const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
         QElapsedTimer timer;
         timer.start();
         QProcess sqlite;
@@ -117,7 +112,7 @@ int main(int argc, char** argv) {
         sqlite.waitForFinished(-1);
         iconv.waitForFinished(-1);
         walls << timer.nsecsElapsed() / 1e6;
-        cpus << childCpuMs() - cpuBefore;
+        cpus << cpuMs(RUSAGE_CHILDREN) - cpuBefore;
     }
     std::sort(walls.begin(), walls.end());
     std::sort(cpus.begin(), cpus.end());

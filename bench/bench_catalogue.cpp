@@ -26,6 +26,7 @@
 #include <ctime>
 #include <functional>
 
+#include "benchsupport.h"
 #include "benchtiming.h"
 #include "catalogue/mediaman.h"
 #include "core/digitcodec.h"
@@ -44,14 +45,8 @@ Timing byTool(const QString& source, const QString& script) {
     const bool server = source.startsWith(QLatin1String("postgresql://"));
     QList<double> walls;
     QList<double> cpus;
-    const auto childCpuMs = [] {
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
-               (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
-    };
     for (int i = 0; i < kRuns; ++i) {
-        const double cpuBefore = childCpuMs();
+        const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
         QElapsedTimer timer;
         timer.start();
         QProcess tool;
@@ -63,7 +58,7 @@ Timing byTool(const QString& source, const QString& script) {
             tool.start(QStringLiteral("sqlite3"), {source, script});
         tool.waitForFinished(-1);
         walls << timer.nsecsElapsed() / 1e6;
-        cpus << childCpuMs() - cpuBefore;
+        cpus << cpuMs(RUSAGE_CHILDREN) - cpuBefore;
     }
     std::sort(walls.begin(), walls.end());
     std::sort(cpus.begin(), cpus.end());

@@ -17,6 +17,7 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include "benchsupport.h"
 #include "core/digitcodec.h"
 #include "core/settingsstore.h"
 #include "data/libdm.h"
@@ -34,13 +35,6 @@ long peakKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-double cpuMs(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
 
 // Wall time and CPU time (user and system) of a piece of work: of this
@@ -98,20 +92,6 @@ void useSource(const QString& dir, const QString& name, const QUrl& login = {}) 
     SettingsStore().write({{QStringLiteral("ODBCNAME"), name},
                            {QStringLiteral("USERNAME"), EncodeDigits(login.userName())},
                            {QStringLiteral("PASSWORD"), EncodeDigits(login.password())}});
-}
-
-QString freshSqlite(const QString& path) {
-    QFile::remove(path);
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
-        db.setDatabaseName(path);
-        if (!db.open()) qFatal("cannot create %s", qPrintable(path));
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        ensureSchema(db, Dialect::Kind::Sqlite);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("make"));
-    return QStringLiteral("sqlite:") + path;
 }
 
 Cost importCost(const QString& items, bool withProgrammes, int* added) {

@@ -12,6 +12,7 @@
 #include <QSqlQuery>
 #include <QTextStream>
 
+#include "benchsupport.h"
 #include "core/settingsstore.h"
 #include "data/libdm.h"
 #include "data/schema.h"
@@ -26,20 +27,6 @@ QTextStream out(stdout);
 void useSource(const QString& dir, const QString& name) {
     qputenv("LANYI_SETTINGS", QDir(dir).filePath(QStringLiteral("settings.ini")).toLocal8Bit());
     SettingsStore().write({{QStringLiteral("ODBCNAME"), name}});
-}
-
-QString freshSqlite(const QString& path) {
-    QFile::remove(path);
-    {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("make"));
-        db.setDatabaseName(path);
-        if (!db.open()) qFatal("cannot create %s", qPrintable(path));
-        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        ensureSchema(db, Dialect::Kind::Sqlite);
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("make"));
-    return QStringLiteral("sqlite:") + path;
 }
 
 double ms(const QElapsedTimer& timer) {
