@@ -2,11 +2,6 @@
 // the empty fields, its programmes go in with the operator's yes, and the
 // search dialog stays responsive, says what a silent server did and stops
 // on Esc.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -22,30 +17,10 @@
 #include "core/clock.h"
 #include "core/globals.h"
 #include "core/modal.h"
+#include "support/silentport.h"
 #include "support/testsupport.h"
 
 namespace {
-
-// A loopback port that takes connections and never answers.
-class SilentPort {
-public:
-    SilentPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 4) != 0 ||
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-            qFatal("no loopback port");
-        port_ = ntohs(a.sin_port);
-    }
-    ~SilentPort() { ::close(fd_); }
-    int port() const { return port_; }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
 
 template <class T = QWidget>
 T* child(QWidget& parent, const char* name) {

@@ -1,15 +1,11 @@
 // Copy cataloguing over Z39.50 against the throw-away Zebra server that
 // scripts/test starts (LANYI_TEST_ZEBRA), and against loopback ports that
 // refuse or never answer.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <QElapsedTimer>
 #include <QtTest>
 
 #include "exchange/z3950client.h"
+#include "support/silentport.h"
 #include "support/testsupport.h"
 
 class TestZ3950 : public QObject {
@@ -34,32 +30,6 @@ private:
 };
 
 namespace {
-
-// A loopback port that takes connections (the system completes them) and
-// never answers; closed, a port nobody listens on.
-class SilentPort {
-public:
-    SilentPort() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof a;
-        if (bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd_, 4) != 0 ||
-            getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-            qFatal("no loopback port");
-        port_ = ntohs(a.sin_port);
-    }
-    ~SilentPort() { close(); }
-    void close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-    int port() const { return port_; }
-
-private:
-    int fd_;
-    int port_ = 0;
-};
 
 QString zebraAddress() {
     return qEnvironmentVariable("LANYI_TEST_ZEBRA");
