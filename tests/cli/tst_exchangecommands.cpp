@@ -1,10 +1,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "cli/commands.h"
-#include "core/clock.h"
-#include "data/libdm.h"
-#include "support/testsupport.h"
+#include "support/commandlinerun.h"
 
 // "import" and "export" on the command line: exit codes, the closing line,
 // and what each leaves in the database and beside the file.
@@ -22,46 +19,23 @@ private:
     QString file(const QString& name, const QByteArray& bytes);
     static int items() { return scalar(QStringLiteral("select count(*) from lib_bianma")).toInt(); }
 
-    std::unique_ptr<TestWorld> world_;
-    std::unique_ptr<TLibDM> dm_;
-    QString passwordFile_;
-    QString out_;
-    QString err_;
+    std::unique_ptr<CommandLineRun> cli_;
 };
 
 void TestExchangeCommands::init() {
-    world_ = std::make_unique<TestWorld>();
-    Clock::pin(QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
-    world_->writeSettings(QStringLiteral("sqlite:") + world_->dir() + QStringLiteral("/media.db"));
-    dm_ = std::make_unique<TLibDM>();
-    addOperator(QStringLiteral("op"), QStringLiteral("secret"), {1000});
-    passwordFile_ =
-        writePasswordFile(world_->dir() + QStringLiteral("/op.pass"), QStringLiteral("secret"));
+    cli_ = std::make_unique<CommandLineRun>();
 }
 
 void TestExchangeCommands::cleanup() {
-    dm_.reset();
-    Clock::unpin();
-    world_.reset();
+    cli_.reset();
 }
 
 int TestExchangeCommands::run(const QStringList& arguments) {
-    out_.clear();
-    err_.clear();
-    QTextStream out(&out_);
-    QTextStream err(&err_);
-    // The command connects on its own, as it does when run from a shell.
-    dm_.reset();
-    const QStringList login{QStringLiteral("--user"), QStringLiteral("op"),
-                            QStringLiteral("--password-file"), passwordFile_};
-    const int exitCode =
-        CommandLine::run(QStringList{QStringLiteral("lanyi-media")} + arguments + login, out, err);
-    dm_ = std::make_unique<TLibDM>();
-    return exitCode;
+    return cli_->run(arguments);
 }
 
 QString TestExchangeCommands::file(const QString& name, const QByteArray& bytes) {
-    const QString path = world_->dir() + QLatin1Char('/') + name;
+    const QString path = cli_->world.dir() + QLatin1Char('/') + name;
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) qFatal("write");
     return path;
@@ -109,11 +83,11 @@ void TestExchangeCommands::import() {
     QFETCH(QString, said);
     const QString path = file(QStringLiteral("list.csv"), content.toUtf8());
     QCOMPARE(run(QStringList{QStringLiteral("import"), path} + options), exitCode);
-    const QString shown = exitCode == 1 || exitCode == 2 ? err_ : out_;
-    QVERIFY2(shown.contains(said), qPrintable(out_ + err_));
+    const QString shown = exitCode == 1 || exitCode == 2 ? cli_->err : cli_->out;
+    QVERIFY2(shown.contains(said), qPrintable(cli_->out + cli_->err));
     QCOMPARE(items(), itemsAfter);
     const bool written = exitCode == 3 && !options.contains(QStringLiteral("--dry-run"));
-    QCOMPARE(QFile::exists(world_->dir() + QStringLiteral("/list.rejects.csv")), written);
+    QCOMPARE(QFile::exists(cli_->world.dir() + QStringLiteral("/list.rejects.csv")), written);
 }
 
 void TestExchangeCommands::exportSelectionReadsBack() {
@@ -122,32 +96,32 @@ void TestExchangeCommands::exportSelectionReadsBack() {
         "(1,3,'梁祝','2002-05-01'),(2,5,'史记','2002-05-18'),(3,3,'茶馆','2003-01-01')"));
     execDirect(
         QStringLiteral("insert into lib_jiemu(jm_code,jm_order,jm_title) values(3,1,'第一幕')"));
-    const QString csv = world_->dir() + QStringLiteral("/type3.csv");
+    const QString csv = cli_->world.dir() + QStringLiteral("/type3.csv");
     QCOMPARE(run({QStringLiteral("export"), csv, QStringLiteral("--type"), QStringLiteral("3"),
                   QStringLiteral("--encoding"), QStringLiteral("gbk")}),
              0);
-    QVERIFY2(out_.startsWith(QStringLiteral("export: 2 items, 1 programmes written to ")),
-             qPrintable(out_));
-    QVERIFY(QFile::exists(world_->dir() + QStringLiteral("/type3.programmes.csv")));
-    const QString xlsx = world_->dir() + QStringLiteral("/2002.xlsx");
+    QVERIFY2(cli_->out.startsWith(QStringLiteral("export: 2 items, 1 programmes written to ")),
+             qPrintable(cli_->out));
+    QVERIFY(QFile::exists(cli_->world.dir() + QStringLiteral("/type3.programmes.csv")));
+    const QString xlsx = cli_->world.dir() + QStringLiteral("/2002.xlsx");
     QCOMPARE(
         run({QStringLiteral("export"), xlsx, QStringLiteral("--from"), QStringLiteral("2002-01-01"),
              QStringLiteral("--to"), QStringLiteral("2002-12-31")}),
         0);
-    QVERIFY2(out_.startsWith(QStringLiteral("export: 2 items, 0 programmes written to ")),
-             qPrintable(out_));
+    QVERIFY2(cli_->out.startsWith(QStringLiteral("export: 2 items, 0 programmes written to ")),
+             qPrintable(cli_->out));
     QCOMPARE(
         run({QStringLiteral("export"), csv, QStringLiteral("--format"), QStringLiteral("pdf")}), 2);
 
     // Read back into the same catalogue: every row a duplicate, skipped.
     QCOMPARE(run({QStringLiteral("import"), csv, QStringLiteral("--programmes"),
-                  world_->dir() + QStringLiteral("/type3.programmes.csv")}),
+                  cli_->world.dir() + QStringLiteral("/type3.programmes.csv")}),
              0);
-    QVERIFY2(out_.contains(QStringLiteral("0 items added, 0 rejected, 2 duplicates skipped")),
-             qPrintable(out_));
+    QVERIFY2(cli_->out.contains(QStringLiteral("0 items added, 0 rejected, 2 duplicates skipped")),
+             qPrintable(cli_->out));
     QCOMPARE(run({QStringLiteral("import"), csv, QStringLiteral("--duplicates"),
                   QStringLiteral("add"), QStringLiteral("--programmes"),
-                  world_->dir() + QStringLiteral("/type3.programmes.csv")}),
+                  cli_->world.dir() + QStringLiteral("/type3.programmes.csv")}),
              0);
     QCOMPARE(items(), 5);
     QCOMPARE(scalar(QStringLiteral("select count(*) from lib_jiemu")).toInt(), 2);

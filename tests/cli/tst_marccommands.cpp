@@ -1,9 +1,6 @@
 #include <QTest>
 
-#include "cli/commands.h"
-#include "core/clock.h"
-#include "data/libdm.h"
-#include "support/testsupport.h"
+#include "support/commandlinerun.h"
 
 // MARC records on the command line: export in a flavour and syntax, import
 // recognised by content, and z3950 search printing MARCXML.
@@ -21,42 +18,19 @@ private slots:
 private:
     int run(const QStringList& arguments, bool login = true);
 
-    std::unique_ptr<TestWorld> world_;
-    std::unique_ptr<TLibDM> dm_;
-    QString passwordFile_;
-    QString out_;
-    QString err_;
+    std::unique_ptr<CommandLineRun> cli_;
 };
 
 void TestMarcCommands::init() {
-    world_ = std::make_unique<TestWorld>();
-    Clock::pin(QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
-    world_->writeSettings(QStringLiteral("sqlite:") + world_->dir() + QStringLiteral("/media.db"));
-    dm_ = std::make_unique<TLibDM>();
-    addOperator(QStringLiteral("op"), QStringLiteral("secret"), {1000});
-    passwordFile_ =
-        writePasswordFile(world_->dir() + QStringLiteral("/op.pass"), QStringLiteral("secret"));
+    cli_ = std::make_unique<CommandLineRun>();
 }
 
 void TestMarcCommands::cleanup() {
-    dm_.reset();
-    Clock::unpin();
-    world_.reset();
+    cli_.reset();
 }
 
 int TestMarcCommands::run(const QStringList& arguments, bool login) {
-    out_.clear();
-    err_.clear();
-    QTextStream out(&out_);
-    QTextStream err(&err_);
-    dm_.reset();
-    const QStringList user = login ? QStringList{QStringLiteral("--user"), QStringLiteral("op"),
-                                                 QStringLiteral("--password-file"), passwordFile_}
-                                   : QStringList{};
-    const int exitCode =
-        CommandLine::run(QStringList{QStringLiteral("lanyi-media")} + arguments + user, out, err);
-    dm_ = std::make_unique<TLibDM>();
-    return exitCode;
+    return cli_->run(arguments, login);
 }
 
 void TestMarcCommands::exportThenImport_data() {
@@ -76,18 +50,19 @@ void TestMarcCommands::exportThenImport() {
                        "(2,3,'黄河大合唱','7-88888-011-0','2023-01-05')"));
     execDirect(QStringLiteral(
         "insert into lib_jiemu(jm_code,jm_order,jm_title,jm_long) values(1,1,'源头',45)"));
-    const QString file = world_->dir() + QStringLiteral("/records.dat");
+    const QString file = cli_->world.dir() + QStringLiteral("/records.dat");
     QCOMPARE(run(QStringList{QStringLiteral("export"), file} + format +
                  QStringList{QStringLiteral("--from"), QStringLiteral("2024-01-01"),
                              QStringLiteral("--to"), QStringLiteral("2024-12-31")}),
              0);
-    QVERIFY2(out_.contains(QStringLiteral("export: 1 items, 1 programmes written")),
-             qPrintable(out_));
+    QVERIFY2(cli_->out.contains(QStringLiteral("export: 1 items, 1 programmes written")),
+             qPrintable(cli_->out));
     execDirect(QStringLiteral("delete from lib_jiemu"));
     execDirect(QStringLiteral("delete from lib_bianma"));
     QCOMPARE(run({QStringLiteral("import"), file}), 0);
-    QVERIFY2(out_.contains(QStringLiteral("import: 1 items added, 0 rejected")), qPrintable(out_));
-    QVERIFY2(out_.contains(QStringLiteral("1 programmes added")), qPrintable(out_));
+    QVERIFY2(cli_->out.contains(QStringLiteral("import: 1 items added, 0 rejected")),
+             qPrintable(cli_->out));
+    QVERIFY2(cli_->out.contains(QStringLiteral("1 programmes added")), qPrintable(cli_->out));
     QCOMPARE(scalar(QStringLiteral("select bm_name from lib_bianma")).toString().trimmed(),
              QStringLiteral("长江之歌"));
     QCOMPARE(scalar(QStringLiteral("select bm_jiezhi from lib_bianma")).toInt(), 5);
@@ -119,7 +94,7 @@ void TestMarcCommands::wrongArguments() {
     QFETCH(QStringList, arguments);
     QFETCH(QString, said);
     QCOMPARE(run(arguments, arguments.first() == QLatin1String("export")), 2);
-    QVERIFY2(err_.contains(said), qPrintable(err_));
+    QVERIFY2(cli_->err.contains(said), qPrintable(cli_->err));
 }
 
 void TestMarcCommands::z3950Search() {
@@ -133,15 +108,15 @@ void TestMarcCommands::z3950Search() {
                   QStringLiteral("cnmarc"), QStringLiteral("--title"), QStringLiteral("舌尖")},
                  false),
              0);
-    QVERIFY(out_.startsWith(QStringLiteral("<?xml")));
-    QVERIFY(out_.contains(QStringLiteral("<subfield code=\"a\">舌尖上的中国</subfield>")));
-    QVERIFY2(err_.contains(QStringLiteral("1 records found")), qPrintable(err_));
+    QVERIFY(cli_->out.startsWith(QStringLiteral("<?xml")));
+    QVERIFY(cli_->out.contains(QStringLiteral("<subfield code=\"a\">舌尖上的中国</subfield>")));
+    QVERIFY2(cli_->err.contains(QStringLiteral("1 records found")), qPrintable(cli_->err));
     QCOMPARE(
         run({QStringLiteral("z3950"), QStringLiteral("search"), QStringLiteral("--server"),
              zebra + QStringLiteral("/nosuchdb"), QStringLiteral("--isbn"), QStringLiteral("1")},
             false),
         1);
-    QVERIFY2(err_.contains(QStringLiteral("报告错误（109）")), qPrintable(err_));
+    QVERIFY2(cli_->err.contains(QStringLiteral("报告错误（109）")), qPrintable(cli_->err));
 }
 
 QTEST_MAIN(TestMarcCommands)
