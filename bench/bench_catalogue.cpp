@@ -28,6 +28,7 @@
 
 #include "benchsupport.h"
 #include "benchtiming.h"
+#include "catalogue/mediafind.h"
 #include "catalogue/mediaman.h"
 #include "core/digitcodec.h"
 #include "core/globals.h"
@@ -76,16 +77,12 @@ void runAll(const QString& source) {
                          QStringLiteral(" desc, bm_code desc limit 256;");
     const QString untitled =
         columns + QStringLiteral("where bm_name is null order by bm_code limit 256;");
+    // The statement the program sends: through the trigram index, the term
+    // list for a rare short fragment, or the walk in title order.
     const auto search = [&](const QString& text) {
-        const QString indexed = server || text.size() < 3
-                                    ? QString()
-                                    : QStringLiteral(
-                                          "bm_code in (select rowid from lib_bianma_text where "
-                                          "lib_bianma_text match 'bm_name : \"%1\"') and ")
-                                          .arg(text);
-        return columns + QStringLiteral("where ") + indexed + QStringLiteral("bm_name ") +
-               (server ? QStringLiteral("ilike") : QStringLiteral("like")) + QStringLiteral(" '%") +
-               text + QStringLiteral("%' and bm_name is not null order by ") + key +
+        return columns + QStringLiteral("where ") +
+               TLibDM::dialect().rewrite(fastCondition(FastField::Title, text)) +
+               QStringLiteral(" and bm_name is not null order by ") + key +
                QStringLiteral(", bm_code limit 256;");
     };
     QSqlQuery lastCode(TLibDM::LibDB());
@@ -113,8 +110,11 @@ void runAll(const QString& source) {
                }),
            kTarget);
     floor(QStringLiteral("first rows"), untitled + first);
+    // Frequent and rare fragments of every length; "未见" and "瀚" are in no title.
     for (const QString& text :
-         {QStringLiteral("历史"), QStringLiteral("历史讲座"), QStringLiteral("天龙八部")}) {
+         {QStringLiteral("历史"), QStringLiteral("历史讲座"), QStringLiteral("天龙八部"),
+          QStringLiteral("雷雨"), QStringLiteral("驼"), QStringLiteral("未见"),
+          QStringLiteral("瀚")}) {
         report(QStringLiteral("fast search by title fragment \"%1\"").arg(text),
                median(
                    kRuns,

@@ -16,13 +16,8 @@ CREATE INDEX IX_lib_bianma_unplaced ON lib_bianma (bm_code) WHERE bm_namekey = x
 CREATE TRIGGER TR_lib_bianma_name_changed AFTER UPDATE OF bm_name ON lib_bianma WHEN new.bm_namekey = old.bm_namekey AND new.bm_name IS NOT old.bm_name BEGIN UPDATE lib_bianma SET bm_namekey = x'' WHERE bm_code = new.bm_code; END;
 -- "Contains" searches: trigram indexes (SQLite's FTS5, which the sqlite3
 -- tool has too) over the item's searched texts and the programme titles,
--- kept in step by triggers whoever writes. They only narrow the rows down:
--- the search still applies its own like, which decides.
+-- kept in step by triggers whoever writes (sqlite-text-upkeep.sql). They
+-- only narrow the rows down: the search still applies its own like, which
+-- decides.
 CREATE VIRTUAL TABLE lib_bianma_text USING fts5(bm_name, bm_author, bm_subject, bm_bookid, bm_bookno, content='lib_bianma', content_rowid='bm_code', tokenize='trigram');
-CREATE TRIGGER TR_lib_bianma_text_insert AFTER INSERT ON lib_bianma BEGIN INSERT INTO lib_bianma_text (rowid, bm_name, bm_author, bm_subject, bm_bookid, bm_bookno) VALUES (new.bm_code, new.bm_name, new.bm_author, new.bm_subject, new.bm_bookid, new.bm_bookno); END;
-CREATE TRIGGER TR_lib_bianma_text_delete AFTER DELETE ON lib_bianma BEGIN INSERT INTO lib_bianma_text (lib_bianma_text, rowid, bm_name, bm_author, bm_subject, bm_bookid, bm_bookno) VALUES ('delete', old.bm_code, old.bm_name, old.bm_author, old.bm_subject, old.bm_bookid, old.bm_bookno); END;
-CREATE TRIGGER TR_lib_bianma_text_update AFTER UPDATE OF bm_code, bm_name, bm_author, bm_subject, bm_bookid, bm_bookno ON lib_bianma BEGIN INSERT INTO lib_bianma_text (lib_bianma_text, rowid, bm_name, bm_author, bm_subject, bm_bookid, bm_bookno) VALUES ('delete', old.bm_code, old.bm_name, old.bm_author, old.bm_subject, old.bm_bookid, old.bm_bookno); INSERT INTO lib_bianma_text (rowid, bm_name, bm_author, bm_subject, bm_bookid, bm_bookno) VALUES (new.bm_code, new.bm_name, new.bm_author, new.bm_subject, new.bm_bookid, new.bm_bookno); END;
 CREATE VIRTUAL TABLE lib_jiemu_text USING fts5(jm_title, content='lib_jiemu', content_rowid='jm_id', tokenize='trigram');
-CREATE TRIGGER TR_lib_jiemu_text_insert AFTER INSERT ON lib_jiemu BEGIN INSERT INTO lib_jiemu_text (rowid, jm_title) VALUES (new.jm_id, new.jm_title); END;
-CREATE TRIGGER TR_lib_jiemu_text_delete AFTER DELETE ON lib_jiemu BEGIN INSERT INTO lib_jiemu_text (lib_jiemu_text, rowid, jm_title) VALUES ('delete', old.jm_id, old.jm_title); END;
-CREATE TRIGGER TR_lib_jiemu_text_update AFTER UPDATE OF jm_id, jm_title ON lib_jiemu BEGIN INSERT INTO lib_jiemu_text (lib_jiemu_text, rowid, jm_title) VALUES ('delete', old.jm_id, old.jm_title); INSERT INTO lib_jiemu_text (rowid, jm_title) VALUES (new.jm_id, new.jm_title); END;

@@ -39,6 +39,21 @@ const QStringList kKeyTriggers{
                    "WHERE bm_code = new.bm_code; END"),
 };
 
+bool exists(QSqlDatabase& db, const char* type, const char* name) {
+    return count(db, QStringLiteral("select count(*) from sqlite_master where type = '%1' and "
+                                    "name = '%2'")
+                         .arg(QLatin1String(type), QLatin1String(name))) > 0;
+}
+
+bool hasTitleKey(QSqlDatabase& db) {
+    return exists(db, "index", "IX_lib_bianma_namekey");
+}
+
+// The term lists came with the end marks the short fragments need.
+bool hasFragmentTerms(QSqlDatabase& db) {
+    return exists(db, "table", "lib_bianma_terms");
+}
+
 void addIndexes(QSqlDatabase& db, const PreparationNotice& notice) {
     run(db, QStringLiteral("BEGIN IMMEDIATE"));
     try {
@@ -46,13 +61,14 @@ void addIndexes(QSqlDatabase& db, const PreparationNotice& notice) {
         if (!hasCatalogueIndexes(db)) {
             if (notice)
                 notice(QStringLiteral("首次打开：正在为大量资料建立排序和检索索引，请稍候..."));
-            run(db, QStringLiteral(
+            if (hasTitleKey(db)) {
+                for (const QString& statement : textIndexUpkeepStatements()) run(db, statement);
+            } else {
+                run(db,
+                    QStringLiteral(
                         "ALTER TABLE lib_bianma ADD COLUMN bm_namekey BLOB NOT NULL DEFAULT x''"));
-            for (const QString& statement : catalogueIndexStatements()) run(db, statement);
-            run(db,
-                QStringLiteral("INSERT INTO lib_bianma_text (lib_bianma_text) VALUES ('rebuild')"));
-            run(db,
-                QStringLiteral("INSERT INTO lib_jiemu_text (lib_jiemu_text) VALUES ('rebuild')"));
+                for (const QString& statement : catalogueIndexStatements()) run(db, statement);
+            }
         }
         run(db, QStringLiteral("COMMIT"));
     } catch (...) {
@@ -64,8 +80,7 @@ void addIndexes(QSqlDatabase& db, const PreparationNotice& notice) {
 }  // namespace
 
 bool hasCatalogueIndexes(QSqlDatabase& db) {
-    return count(db, QStringLiteral("select count(*) from sqlite_master where type = 'index' and "
-                                    "name = 'IX_lib_bianma_namekey'")) > 0;
+    return hasTitleKey(db) && hasFragmentTerms(db);
 }
 
 void prepareCatalogueIndexes(QSqlDatabase& db, const PreparationNotice& notice) {

@@ -12,8 +12,11 @@ public:
     // pinyinCollation: the SQLite handle has the "zh" collation registered,
     // so that ordering by a Chinese text column can use it, and the database
     // has the program's title key and text indexes.
-    explicit Dialect(Kind kind = Kind::TransactSql, bool pinyinCollation = false)
-        : kind_(kind), pinyin_(pinyinCollation) {}
+    // shortFragmentIndexes: a PostgreSQL database has the index of the
+    // titles' single characters and pairs.
+    explicit Dialect(Kind kind = Kind::TransactSql, bool pinyinCollation = false,
+                     bool shortFragmentIndexes = false)
+        : kind_(kind), pinyin_(pinyinCollation), shortFragments_(shortFragmentIndexes) {}
 
     Kind kind() const { return kind_; }
     QString rewrite(const QString& tsql) const;
@@ -29,6 +32,10 @@ public:
     // Whether "contains" searches can narrow down through the trigram
     // indexes of an embedded database the program prepared.
     bool hasTextIndexes() const { return kind_ == Kind::Sqlite && pinyin_; }
+    // Whether "contains" searches for one or two characters can look their
+    // rows up in an index: the trigram indexes' term lists on an embedded
+    // database, the index of single characters and pairs on PostgreSQL.
+    bool hasShortFragmentIndexes() const { return hasTextIndexes() || shortFragments_; }
     // Whether a null sorts before every value in ascending order.
     bool nullsFirst() const { return kind_ != Kind::Postgres; }
 
@@ -42,6 +49,7 @@ private:
 
     Kind kind_;
     bool pinyin_;
+    bool shortFragments_;
 };
 
 // Text columns that sort as a Chinese reader expects.

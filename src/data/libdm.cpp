@@ -162,6 +162,8 @@ void TLibDM::connectTo(const DataSource& source) {
             try {
                 prepareServerSession(db, Dialect::Kind::Postgres, settings_.lockWaitSeconds);
                 ensureSchema(db, Dialect::Kind::Postgres);
+                currentDialect() = Dialect(Dialect::Kind::Postgres, false,
+                                           ensureShortFragmentIndexes(db, notice()));
             } catch (const DbError&) {
                 db.close();
                 db = QSqlDatabase();
@@ -187,6 +189,9 @@ void TLibDM::prepareEmbedded(QSqlDatabase& db) {
     registerPinyinCollation(db);
     currentDialect() = Dialect(Dialect::Kind::Sqlite, true);
     ensureSchema(db, Dialect::Kind::Sqlite);
-    prepareCatalogueIndexes(
-        db, notice_ ? notice_ : [](const QString& text) { qInfo().noquote() << text; });
+    prepareCatalogueIndexes(db, notice());
+}
+
+PreparationNotice TLibDM::notice() const {
+    return notice_ ? notice_ : [](const QString& text) { qInfo().noquote() << text; };
 }

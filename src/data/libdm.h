@@ -41,6 +41,8 @@ private:
     void connectNamed();
     void connectTo(const DataSource& source);
     void prepareEmbedded(QSqlDatabase& db);
+    // Where a long preparation of the database tells the operator about it.
+    PreparationNotice notice() const;
 
     ConnectionSettings settings_;
     PreparationNotice notice_;

@@ -38,7 +38,11 @@ QStringList schemaStatements(Dialect::Kind kind) {
 }
 
 QStringList catalogueIndexStatements() {
-    return scriptStatements(":/schema/sqlite-indexes.sql");
+    return scriptStatements(":/schema/sqlite-indexes.sql") + textIndexUpkeepStatements();
+}
+
+QStringList textIndexUpkeepStatements() {
+    return scriptStatements(":/schema/sqlite-text-upkeep.sql");
 }
 
 namespace {
@@ -81,10 +85,63 @@ void addTrigramIndexes(QSqlDatabase& db) {
     }
 }
 
+bool hasShortFragmentIndexes(QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select to_regclass('ix_lib_bianma_name_grams') is not null and "
+                               "to_regclass('ix_lib_jiemu_title_grams') is not null")) ||
+        !q.next())
+        throw DbError::from(q.lastError());
+    return q.value(0).toBool();
+}
+
+// "Contains" with one or two characters has no trigram to look up: a GIN
+// index holds each title's single characters and character pairs, lower
+// case, so that a rare fragment's rows are found without reading them all.
+const QStringList kShortFragmentIndexes{
+    QStringLiteral(
+        "CREATE OR REPLACE FUNCTION lanyi_short_grams(text) RETURNS text[] LANGUAGE sql "
+        "IMMUTABLE STRICT PARALLEL SAFE AS $$ select array(select distinct "
+        "substr(lower($1), i, n) from generate_series(1, char_length($1)) i, (values (1), (2)) "
+        "g(n) where i + n - 1 <= char_length($1)) $$"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS IX_lib_bianma_name_grams ON lib_bianma "
+                   "USING gin (lanyi_short_grams(bm_name))"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS IX_lib_jiemu_title_grams ON lib_jiemu "
+                   "USING gin (lanyi_short_grams(jm_title))"),
+};
+
 }  // namespace
 
 namespace {
 void installSchemaOnce(QSqlDatabase& db, Dialect::Kind kind);
+}
+
+bool ensureShortFragmentIndexes(QSqlDatabase& db,
+                                const std::function<void(const QString&)>& notice) {
+    if (hasShortFragmentIndexes(db)) return true;
+    if (!db.transaction()) throw DbError::from(db.lastError());
+    bool made = false;
+    try {
+        run(db, QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kSchemaLock));
+        // Another workstation may have made them while this one waited.
+        made = hasShortFragmentIndexes(db);
+        if (!made) {
+            if (notice) notice(QStringLiteral("首次打开：正在为大量资料建立检索索引，请稍候..."));
+            run(db, QStringLiteral("SAVEPOINT fragments"));
+            try {
+                for (const QString& statement : kShortFragmentIndexes) run(db, statement);
+                run(db, QStringLiteral("RELEASE SAVEPOINT fragments"));
+                made = true;
+            } catch (const DbError&) {
+                // A login without the right to add indexes searches the slow way.
+                run(db, QStringLiteral("ROLLBACK TO SAVEPOINT fragments"));
+            }
+        }
+        if (!db.commit()) throw DbError::from(db.lastError());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    return made;
 }
 
 void installSchema(QSqlDatabase& db, Dialect::Kind kind) {

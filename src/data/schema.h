@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QStringList>
+#include <functional>
 
 #include "data/dialect.h"
 
@@ -10,6 +11,15 @@ QStringList schemaStatements(Dialect::Kind kind);
 // The embedded database's order key and text indexes (part of a new
 // database; added once to one made before them).
 QStringList catalogueIndexStatements();
+// The part of them that keeps the text indexes and their term lists, and
+// fills the indexes from the tables: run again on a database whose text
+// indexes are of an older form.
+QStringList textIndexUpkeepStatements();
+// On PostgreSQL: adds the index that finds one- and two-character fragments
+// of titles to a database made before it (once, telling the operator), if
+// the login may; returns whether the database has it. Throws DbError.
+bool ensureShortFragmentIndexes(QSqlDatabase& db,
+                                const std::function<void(const QString&)>& notice);
 // Runs the creation script: every table, the sysobjects view and the
 // initial rows (inside the caller's transaction).
 void installSchema(QSqlDatabase& db, Dialect::Kind kind);

@@ -1,7 +1,11 @@
 #include "data/searchcondition.h"
 
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
+#include "core/dberror.h"
+#include "data/fragmentterms.h"
 #include "data/libdm.h"
 #include "data/sqltext.h"
 
@@ -68,16 +72,21 @@ QString containsCondition(const QString& column, const QString& value) {
 namespace {
 
 // The trigram indexes of an embedded database: the indexed column, its
-// index and the column whose values are the index's row ids.
+// index, the column whose values are the index's row ids, and the index's
+// term list.
 struct TextIndex {
     const char* column;
     const char* table;
     const char* rowId;
+    const char* terms = nullptr;
 };
 constexpr TextIndex kTextIndexes[] = {
-    {"bm_name", "lib_bianma_text", "bm_code"},    {"bm_author", "lib_bianma_text", "bm_code"},
-    {"bm_subject", "lib_bianma_text", "bm_code"}, {"bm_bookid", "lib_bianma_text", "bm_code"},
-    {"bm_bookno", "lib_bianma_text", "bm_code"},  {"jm_title", "lib_jiemu_text", "jm_id"},
+    {"bm_name", "lib_bianma_text", "bm_code", "lib_bianma_terms"},
+    {"bm_author", "lib_bianma_text", "bm_code", "lib_bianma_terms"},
+    {"bm_subject", "lib_bianma_text", "bm_code", "lib_bianma_terms"},
+    {"bm_bookid", "lib_bianma_text", "bm_code", "lib_bianma_terms"},
+    {"bm_bookno", "lib_bianma_text", "bm_code", "lib_bianma_terms"},
+    {"jm_title", "lib_jiemu_text", "jm_id", "lib_jiemu_terms"},
 };
 // Shorter texts have no trigram to look up.
 constexpr qsizetype kShortestIndexed = 3;
@@ -102,16 +111,64 @@ QString throughTrigramIndex(const QString& column, const QString& like) {
     return like;
 }
 
+// Asks the program's connection whether a fragment is rare.
+bool isRare(const QString& question, const QVariantList& values) {
+    QSqlQuery q(TLibDM::LibDB());
+    if (!q.prepare(question)) throw DbError::from(q.lastError());
+    for (const QVariant& value : values) q.addBindValue(value);
+    if (!q.exec() || !q.next()) throw DbError::from(q.lastError());
+    return q.value(0).toBool();
+}
+
+// A rare fragment of one or two characters: its rows looked up through the
+// term list. A frequent one is left to the list's walk in its order, which
+// meets a page of matches soon.
+std::optional<QString> throughTermList(const TextIndex& index, const QString& text,
+                                       const QString& like) {
+    const std::optional<QString> folded = FragmentTerms::indexedForm(text);
+    if (!folded) return std::nullopt;
+    const QString terms = QLatin1String(index.terms);
+    const QString column = QLatin1String(index.column);
+    if (!isRare(FragmentTerms::rareInTerms(terms, true), {*folded, *folded, column}))
+        return std::nullopt;
+    return QStringLiteral("(%1 in (select doc from %2 where %3 and col = %4) and %5)")
+        .arg(QLatin1String(index.rowId), terms, FragmentTerms::termRange(sqlQuote(*folded)),
+             sqlQuote(column), like);
+}
+
+// The same on PostgreSQL, through the index of characters and pairs; the
+// rows are gathered first for the reason throughTrigramIndex gives.
+std::optional<QString> throughShortGrams(const QString& column, const QString& text,
+                                         const QString& like) {
+    const std::optional<QString> folded = FragmentTerms::indexedForm(text);
+    if (!folded) return std::nullopt;
+    for (const TextIndex& index : kTrigramIndexes) {
+        if (column.compare(QLatin1String(index.column), Qt::CaseInsensitive) != 0) continue;
+        const QString table = QLatin1String(index.table);
+        const QString indexed = QLatin1String(index.column);
+        if (!isRare(FragmentTerms::rareInGrams(table, indexed), {*folded})) return std::nullopt;
+        return QStringLiteral("(%1 = any(array(select %1 from %2 where %3 and %4)) and %4)")
+            .arg(QLatin1String(index.rowId), table,
+                 FragmentTerms::gramsContain(indexed, sqlQuote(*folded)), like);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 QString containsCondition(const QString& column, const QString& value, const Dialect& dialect) {
     const QString like = containsCondition(column, value);
     QString text = value.trimmed();
-    if (text.toUcs4().size() < kShortestIndexed) return like;
-    if (dialect.kind() == Dialect::Kind::Postgres) return throughTrigramIndex(column, like);
+    const bool shortText = text.toUcs4().size() < kShortestIndexed;
+    if (dialect.kind() == Dialect::Kind::Postgres) {
+        if (!shortText) return throughTrigramIndex(column, like);
+        if (!dialect.hasShortFragmentIndexes()) return like;
+        return throughShortGrams(column, text, like).value_or(like);
+    }
     if (!dialect.hasTextIndexes()) return like;
     for (const TextIndex& index : kTextIndexes) {
         if (column.compare(QLatin1String(index.column), Qt::CaseInsensitive) != 0) continue;
+        if (shortText) return throughTermList(index, text, like).value_or(like);
         // One phrase, every character standing for itself.
         const QString phrase = column + QStringLiteral(" : \"") +
                                text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/fragmentterms.h"
 #include "data/sqltext.h"
 
 namespace {
@@ -58,6 +59,13 @@ QString sortKey(ReaderOrder order, Dialect::Kind kind, bool indexed, const QStri
 
 }  // namespace
 
+bool ReaderCatalogue::isRareFragment(const QString& fragment) const {
+    const QVector<ReaderDatabase::Row> answer =
+        db_.select(FragmentTerms::rareInTerms(QStringLiteral("lib_bianma_terms"), false),
+                   {fragment, fragment});
+    return answer.value(0).value(0).toBool();
+}
+
 SearchPage ReaderCatalogue::search(const ReaderSearch& search) const {
     const Dialect::Kind kind = db_.kind();
     const bool indexed = db_.hasTextIndexes();
@@ -75,13 +83,19 @@ SearchPage ReaderCatalogue::search(const ReaderSearch& search) const {
         }
         where << QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
         // The trigram index narrows the items down when the text has a
-        // trigram; the likes above decide.
+        // trigram, its term list when a shorter text is rare; the likes
+        // above decide.
+        const std::optional<QString> fragment = FragmentTerms::indexedForm(search.text);
         if (indexed && search.text.toUcs4().size() >= 3) {
             where << QStringLiteral(
                 "b.bm_code in (select rowid from lib_bianma_text where lib_bianma_text match ?)");
             values << QLatin1Char('"') +
                           QString(search.text).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                           QLatin1Char('"');
+        } else if (indexed && fragment && isRareFragment(*fragment)) {
+            where << QStringLiteral("b.bm_code in (select doc from lib_bianma_terms where ") +
+                         FragmentTerms::termRange(QStringLiteral("?")) + QLatin1Char(')');
+            values << *fragment << *fragment;
         }
     }
     if (search.type) {

@@ -77,5 +77,9 @@ public:
     QVector<MediaType> mediaTypes(bool countItems = false) const;
 
 private:
+    // Whether a one- or two-character text (as the index folds it) is rare
+    // enough to be looked up in the term list. Throws DbError.
+    bool isRareFragment(const QString& fragment) const;
+
     const ReaderDatabase& db_;
 };

@@ -24,6 +24,7 @@ private Q_SLOTS:
     void rowsWrittenElsewhereTakeTheirPlace();
     void containsSearchEqualsLike_data();
     void containsSearchEqualsLike();
+    void olderDatabaseGetsItsIndexesOnce_data();
     void olderDatabaseGetsItsIndexesOnce();
 };
 
@@ -163,9 +164,10 @@ void TestCatalogueSearch::containsSearchEqualsLike_data() {
     QTest::addColumn<QString>("backend");
     QTest::addColumn<QString>("text");
     const char* const fragments[] = {
-        "%",    "_",     "!",   "50%",        "a_b",     "!注",    "%c", "中",    "历史", "历史讲",
-        "ABC",  "abc",   "Abc", "ＡＢＣ",     "éclair",  "ÉCLAIR", "'",  "\"",    "a\"b", "It's",
-        "讲座", "第1集", "1_2", "  国历史  ", "xyz不在", "   ",    "Ω",  "ωmega", "😀表",
+        "%",    "_",     "!",   "50%",        "a_b",     "!注",    "%c",  "中",    "历史", "历史讲",
+        "ABC",  "abc",   "Abc", "ＡＢＣ",     "éclair",  "ÉCLAIR", "'",   "\"",    "a\"b", "It's",
+        "讲座", "第1集", "1_2", "  国历史  ", "xyz不在", "   ",    "Ω",   "ωmega", "😀表",  "案",
+        "c",    "C",     "é",   "😀",          "情",      "_3",     " 入",
     };
     for (const char* backend : {"sqlite", "postgres"})
         for (const char* fragment : fragments)
@@ -205,8 +207,18 @@ void TestCatalogueSearch::containsSearchEqualsLike() {
     };
     const QString byTitle = fastCondition(FastField::Title, text);
     const QString byProgramme = fastCondition(FastField::ProgrammeTitle, text);
-    const bool indexed = backend == Backend::Sqlite && text.trimmed().toUcs4().size() >= 3;
-    QCOMPARE(byTitle.contains(QStringLiteral(" match ")), indexed);
+    // Three characters or more match the trigrams; a shorter text is looked
+    // up in the term list or the index of characters and pairs, unless it
+    // holds a letter with case outside ASCII.
+    const qsizetype length = text.trimmed().toUcs4().size();
+    const bool sqlite = backend == Backend::Sqlite;
+    QCOMPARE(byTitle.contains(QStringLiteral(" match ")), sqlite && length >= 3);
+    const bool foreignCase = std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c.unicode() >= 0x80 && c.toLower() != c.toUpper();
+    });
+    const bool shortIndexed = length > 0 && length < 3 && !foreignCase;
+    QCOMPARE(byTitle.contains(QStringLiteral("lib_bianma_terms")), sqlite && shortIndexed);
+    QCOMPARE(byTitle.contains(QStringLiteral("lanyi_short_grams")), !sqlite && shortIndexed);
     QCOMPARE(found(byTitle),
              found(SearchCondition::containsCondition(QStringLiteral("bm_name"), text)));
     QCOMPARE(found(byProgramme),
@@ -221,31 +233,57 @@ void TestCatalogueSearch::containsSearchEqualsLike() {
     QCOMPARE(listedCodes, found(byTitle));
 }
 
-// A database made before the key and the indexes gets them on its first
-// opening, with a notice, and only then; its rows, the ones the sqlite3
-// tool writes afterwards too, are in order and found.
+void TestCatalogueSearch::olderDatabaseGetsItsIndexesOnce_data() {
+    QTest::addColumn<bool>("withTitleKey");
+    QTest::newRow("made before the title key and the text indexes") << false;
+    QTest::newRow("text indexes without end marks") << true;
+}
+
+// A database made before the key and the indexes, or with text indexes that
+// cannot find short fragments, gets them on its first opening, with a
+// notice, and only then; its rows, the ones the sqlite3 tool writes
+// afterwards too, are in order and found.
 void TestCatalogueSearch::olderDatabaseGetsItsIndexesOnce() {
+    QFETCH(bool, withTitleKey);
     TestWorld world;
     world.openDatabase(Backend::Sqlite);
     insertTitles({"西游记", "红楼梦", "三国演义", "水浒传", "中国历史讲座"}, 1);
     execDirect(
         QStringLiteral("insert into lib_jiemu (jm_code, jm_order, jm_title) "
                        "values (5, 1, '长江之歌')"));
-    const QString file = world.dataSourceFor(Backend::Sqlite).mid(int(qstrlen("sqlite:")));
-    world.closeDatabase();
     // The file as an older program left it.
     QStringList older;
-    for (const char* trigger :
-         {"lib_bianma_name_changed", "lib_bianma_text_insert", "lib_bianma_text_delete",
-          "lib_bianma_text_update", "lib_jiemu_text_insert", "lib_jiemu_text_delete",
-          "lib_jiemu_text_update"})
-        older << QStringLiteral("drop trigger TR_") + QLatin1String(trigger);
-    older << QStringLiteral("drop table lib_bianma_text")
-          << QStringLiteral("drop table lib_jiemu_text")
-          << QStringLiteral("drop index IX_lib_bianma_namekey")
-          << QStringLiteral("drop index IX_lib_bianma_unplaced")
-          << QStringLiteral("alter table lib_bianma drop column bm_namekey")
-          << QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (6, '阿房宫')");
+    const QStringList textTriggers{"TR_lib_bianma_text_insert", "TR_lib_bianma_text_delete",
+                                   "TR_lib_bianma_text_update", "TR_lib_jiemu_text_insert",
+                                   "TR_lib_jiemu_text_delete",  "TR_lib_jiemu_text_update"};
+    if (withTitleKey) {
+        QSqlQuery triggers(TLibDM::LibDB());
+        QVERIFY(triggers.exec(
+            QStringLiteral("select name, sql from sqlite_master where type = 'trigger'")));
+        while (triggers.next()) {
+            if (!textTriggers.contains(triggers.value(0).toString())) continue;
+            older << QStringLiteral("drop trigger ") + triggers.value(0).toString()
+                  << triggers.value(1).toString().remove(QStringLiteral(" || char(57344, 57344)"));
+        }
+        older << QStringLiteral("drop table lib_bianma_terms")
+              << QStringLiteral("drop table lib_jiemu_terms")
+              << QStringLiteral("insert into lib_bianma_text (lib_bianma_text) values ('rebuild')")
+              << QStringLiteral("insert into lib_jiemu_text (lib_jiemu_text) values ('rebuild')");
+    } else {
+        for (const QString& trigger : textTriggers)
+            older << QStringLiteral("drop trigger ") + trigger;
+        older << QStringLiteral("drop trigger TR_lib_bianma_name_changed")
+              << QStringLiteral("drop table lib_bianma_terms")
+              << QStringLiteral("drop table lib_jiemu_terms")
+              << QStringLiteral("drop table lib_bianma_text")
+              << QStringLiteral("drop table lib_jiemu_text")
+              << QStringLiteral("drop index IX_lib_bianma_namekey")
+              << QStringLiteral("drop index IX_lib_bianma_unplaced")
+              << QStringLiteral("alter table lib_bianma drop column bm_namekey");
+    }
+    older << QStringLiteral("insert into lib_bianma (bm_code, bm_name) values (6, '阿房宫')");
+    const QString file = world.dataSourceFor(Backend::Sqlite).mid(int(qstrlen("sqlite:")));
+    world.closeDatabase();
     QProcess tool;
     tool.start(QStringLiteral("sqlite3"), {file, older.join(QLatin1Char(';'))});
     QVERIFY(tool.waitForFinished());
@@ -266,6 +304,12 @@ void TestCatalogueSearch::olderDatabaseGetsItsIndexesOnce() {
     QCOMPARE(found(fastCondition(FastField::Title, QStringLiteral("国历史"))), QList<int>{5});
     QCOMPARE(found(fastCondition(FastField::ProgrammeTitle, QStringLiteral("长江之"))),
              QList<int>{5});
+    // One and two characters, at the end of a title too, through the term list.
+    const QString lastTwo = fastCondition(FastField::Title, QStringLiteral("房宫"));
+    QVERIFY(lastTwo.contains(QStringLiteral("lib_bianma_terms")));
+    QCOMPARE(found(lastTwo), QList<int>{6});
+    QCOMPARE(found(fastCondition(FastField::Title, QStringLiteral("梦"))), QList<int>{2});
+    QCOMPARE(found(fastCondition(FastField::ProgrammeTitle, QStringLiteral("歌"))), QList<int>{5});
     dm.reset();
     notices.clear();
     dm = open();
