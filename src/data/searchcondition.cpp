@@ -1,10 +1,8 @@
 #include "data/searchcondition.h"
 
 #include <QRegularExpression>
-#include <QSqlError>
 #include <QSqlQuery>
 
-#include "core/dberror.h"
 #include "data/fragmentterms.h"
 #include "data/libdm.h"
 #include "data/sqltext.h"
@@ -111,13 +109,14 @@ QString throughTrigramIndex(const QString& column, const QString& like) {
     return like;
 }
 
-// Asks the program's connection whether a fragment is rare.
+// Asks the program's connection whether a fragment is rare. A question that
+// fails leaves the search to the plain like, which meets the same fault and
+// reports it as any list's query does.
 bool isRare(const QString& question, const QVariantList& values) {
     QSqlQuery q(TLibDM::LibDB());
-    if (!q.prepare(question)) throw DbError::from(q.lastError());
+    if (!q.prepare(question)) return false;
     for (const QVariant& value : values) q.addBindValue(value);
-    if (!q.exec() || !q.next()) throw DbError::from(q.lastError());
-    return q.value(0).toBool();
+    return q.exec() && q.next() && q.value(0).toBool();
 }
 
 // A rare fragment of one or two characters: its rows looked up through the

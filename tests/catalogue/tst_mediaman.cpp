@@ -1402,7 +1402,9 @@ void TestMediaMan::listReportsAtEndOfList() {
     opened.clear();
     click("btPrintSB");
     QCOMPARE(opened.size(), 1);
-    QVERIFY2(opened.first().startsWith(QStringLiteral("bookForm:bm_")), qPrintable(opened.first()));
+    QVERIFY2(opened.first().startsWith(QStringLiteral("bookForm:")) &&
+                 opened.first().contains(QStringLiteral("bm_name like '%红楼%'")),
+             qPrintable(opened.first()));
     messages.clear();
     opened.clear();
     w<QLineEdit>("edInput")->setText(QStringLiteral("nothing"));
