@@ -118,6 +118,34 @@ Cost sqliteImportCost(const QString& dir, const QString& csv) {
     });
 }
 
+// The same file(s) read by sqlite3 and copied into the catalogue's own
+// tables, with their indexes and triggers, in one transaction: what the
+// database itself costs, without any checks. catalogue: an empty catalogue
+// file.
+Cost sqliteIndexedCost(const QString& catalogue, const QString& csv, bool withProgrammes) {
+    QString script = QStringLiteral(".mode csv\n.import '%1' bare\n").arg(csv);
+    if (withProgrammes)
+        script += QStringLiteral(".import '%1' bareprog\n").arg(programmesPathFor(csv));
+    script += QStringLiteral(
+        "begin;\n"
+        "insert into lib_bianma(bm_code,bm_bookid,bm_name,bm_bookno,bm_jiezhi,bm_author,"
+        "bm_publish,bm_pdate,bm_number,bm_price,bm_long,bm_subject,bm_link,bm_summaary,bm_date,"
+        "bm_user) select * from bare;\n");
+    if (withProgrammes)
+        script += QStringLiteral(
+            "insert into lib_jiemu(jm_code,jm_order,jm_title,jm_long,jm_link,jm_summaary) "
+            "select * from bareprog;\n");
+    script += QStringLiteral("commit;\n");
+    return measure(RUSAGE_CHILDREN, [&] {
+        QProcess sqlite;
+        sqlite.start(QStringLiteral("sqlite3"), {catalogue});
+        sqlite.write(script.toUtf8());
+        sqlite.closeWriteChannel();
+        if (!sqlite.waitForFinished(600000) || sqlite.exitCode() != 0)
+            qFatal("sqlite3 into the catalogue: %s", sqlite.readAllStandardError().constData());
+    });
+}
+
 void line(const QString& what, const Cost& cost, const QString& more = QString()) {
     out << "  " << qSetFieldWidth(40) << Qt::left << what << qSetFieldWidth(0) << "wall "
         << QString::number(cost.wall, 'f', 0) << " ms, cpu " << QString::number(cost.cpu, 'f', 0)
@@ -161,12 +189,17 @@ int main(int argc, char** argv) {
           std::tuple{large, false, QStringLiteral("100 000 items")}}) {
         useSource(dir, freshSqlite(QDir(dir).filePath(QStringLiteral("media.db"))));
         TLibDM dm;
+        const QString catalogue = QDir(dir).filePath(QStringLiteral("indexed-floor.db"));
+        QFile::remove(catalogue);
+        QSqlQuery(TLibDM::LibDB()).exec(QStringLiteral("VACUUM INTO '%1'").arg(catalogue));
         const long before = peakKiB();
         const Cost ours = importCost(csv, programmes, &added);
         line(QStringLiteral("import ") + name, ours, memory(added, before));
         Cost floor = sqliteImportCost(dir, csv);
         if (programmes) floor += sqliteImportCost(dir, programmesPathFor(csv));
         line(QStringLiteral("sqlite3 .import, same file(s)"), floor, ratio(ours, floor));
+        const Cost indexed = sqliteIndexedCost(catalogue, csv, programmes);
+        line(QStringLiteral("sqlite3 into the catalogue's tables"), indexed, ratio(ours, indexed));
     }
 
     // Export of the 100 000 items the last import left.
@@ -180,11 +213,14 @@ int main(int argc, char** argv) {
         const Cost floor = measure(RUSAGE_CHILDREN, [&] {
             QProcess sqlite;
             sqlite.setStandardOutputFile(QDir(dir).filePath(QStringLiteral("sqlite3.csv")));
-            sqlite.start(QStringLiteral("sqlite3"),
-                         {QStringLiteral("-csv"), QStringLiteral("-header"),
-                          QDir(dir).filePath(QStringLiteral("media.db")),
-                          QStringLiteral("select lib_bianma.*,jz_type from lib_bianma left join "
-                                         "lib_jiezhilx on bm_jiezhi=jz_id order by bm_code")});
+            sqlite.start(
+                QStringLiteral("sqlite3"),
+                {QStringLiteral("-csv"), QStringLiteral("-header"),
+                 QDir(dir).filePath(QStringLiteral("media.db")),
+                 QStringLiteral("select bm_code,bm_jiezhi,bm_bookno,bm_bookid,bm_name,bm_author,"
+                                "bm_publish,bm_pdate,bm_number,bm_price,bm_long,bm_subject,bm_link,"
+                                "bm_summaary,bm_date,bm_user,jz_type from lib_bianma left join "
+                                "lib_jiezhilx on bm_jiezhi=jz_id order by bm_code")});
             sqlite.waitForFinished(600000);
         });
         line(QStringLiteral("sqlite3 -csv, same selection"), floor, ratio(ours, floor));

@@ -521,11 +521,10 @@ void TMediaImport::runImport() {
         };
         ImportSummary s;
         try {
-            job.preview([this](qint64 d, qint64 t) { return progress(d / 2, t); });
             while (true) {
                 try {
                     s = job.run(globals().login, Clock::today(),
-                                [this](qint64 d, qint64 t) { return progress(t / 2 + d / 2, t); });
+                                [this](qint64 d, qint64 t) { return progress(d, t); });
                     break;
                 } catch (const CounterLockedError&) {
                     const auto answer =

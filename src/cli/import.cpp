@@ -140,11 +140,14 @@ ExitCode Import::work(const QCommandLineParser& parser, QTextStream& out) {
             options.itemMapping = ColumnMapping::fromSaved(saved, header, itemColumnNames());
         }
         auto job = std::make_unique<ImportJob>(options);
-        ImportSummary s = job->preview();
+        // A preview first only where it decides something: the run reads
+        // the file once.
+        ImportSummary s;
+        if (dryRun || parser.isSet(kAddTypes)) s = job->preview();
         if (parser.isSet(kAddTypes) && !s.unknownTypes.isEmpty()) {
             options.newTypes = s.unknownTypes;
             job = std::make_unique<ImportJob>(options);
-            s = job->preview();
+            if (dryRun) s = job->preview();
         }
         for (int attempt = 1; !dryRun; ++attempt) {
             try {

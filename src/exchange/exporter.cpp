@@ -40,8 +40,21 @@ Cell numberCell(double value, int decimals = 0) {
     return {QString::number(value, 'f', decimals), true, value};
 }
 
+// "yyyy-MM-dd" at the start of a text: the form the embedded database keeps.
+bool startsWithDay(const QString& text) {
+    if (text.size() < 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
+        return false;
+    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!text[at].isDigit()) return false;
+    return true;
+}
+
 QString day(const QVariant& moment) {
     if (moment.isNull()) return QString();
+    if (moment.typeId() == QMetaType::QString) {
+        const QString text = moment.toString().trimmed();
+        if (startsWithDay(text)) return text.left(10);
+    }
     const QDateTime at = moment.toDateTime();
     if (at.isValid()) return at.date().toString(QStringLiteral("yyyy-MM-dd"));
     return moment.toString().trimmed().left(10);
@@ -95,7 +108,9 @@ std::function<QList<Cell>(const QSqlQuery&)> programmeCells(const QSqlRecord& re
 }
 
 SqlText itemsSql(const QStringList& conditionLines) {
-    SqlText sql{QStringLiteral("select lib_bianma.*,jz_type from lib_bianma"),
+    SqlText sql{QStringLiteral("select bm_code,bm_jiezhi,bm_bookno,bm_bookid,bm_name,bm_author,"
+                               "bm_publish,bm_pdate,bm_number,bm_price,bm_long,bm_subject,"
+                               "bm_link,bm_summaary,bm_date,bm_user,jz_type from lib_bianma"),
                 QStringLiteral("left join lib_jiezhilx on bm_jiezhi=jz_id")};
     for (const QString& line : conditionLines) sql << line;
     sql << QStringLiteral("order by bm_code");

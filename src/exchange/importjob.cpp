@@ -14,6 +14,7 @@
 #include "exchange/csvwriter.h"
 #include "exchange/importerror.h"
 #include "exchange/importkeys.h"
+#include "exchange/importstage.h"
 #include "exchange/marcrowreader.h"
 #include "exchange/rowrules.h"
 #include "exchange/xlsxreader.h"
@@ -363,7 +364,6 @@ ImportSummary ImportJob::preview(const ImportProgress& progress) {
 
 ImportSummary ImportJob::run(const LoginRecord& cataloguer, const QDate& today,
                              const ImportProgress& progress) {
-    if (!previewed_) preview(progress);
     return pass(true, cataloguer, today, progress);
 }
 
@@ -420,27 +420,19 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
         if (progress && !progress(done, total)) throw ImportCancelled();
     };
 
-    // Writing: one block of codes for the rows the preview accepted, then
-    // everything in one transaction.
-    const int wanted = write ? previewSummary_.items.toAdd : 0;
-    const int firstCode = wanted > 0 ? allocateCodeBlock(wanted) : 1;
-    // A preview runs in a transaction too, which it leaves unfinished (rolled
-    // back): the keys it keeps then go in without a commit each.
+    // Writing: the accepted rows wait in the stage while the file is read;
+    // their codes are taken as one block once their number is known.
+    std::optional<ImportStage> stage;
+    if (write) stage.emplace();
+    // The pass runs in a transaction that only its own temporary tables see;
+    // a preview leaves it unfinished (rolled back).
     std::optional<Transaction> transaction;
     transaction.emplace();
-    Query insertItem, insertProgramme;
     std::optional<Rejects> itemRejects, programmeRejects;
-    if (write) {
-        insertItem.prepare(QStringLiteral(
-            "insert into lib_bianma(bm_code,bm_jiezhi,bm_bookno,bm_bookid,bm_name,bm_author,"
-            "bm_publish,bm_pdate,bm_number,bm_price,bm_long,bm_subject,bm_link,bm_date,bm_user,"
-            "bm_summaary) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-        itemRejects.emplace(options_.itemsPath, *items, s.items.header);
-    }
+    if (write) itemRejects.emplace(options_.itemsPath, *items, s.items.header);
     const QString operatorText = cataloguerText(cataloguer);
     const int width = int(s.items.header.size());
     const C keyColumn = options_.programmeKeyIsBookid ? C::Bookid : C::FileKey;
-    int written = 0;
     QStringList cells;
     while (items->next(cells)) {
         report(items->position());
@@ -466,49 +458,32 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
         }
         if (row.accepted() && outcome.code == 0) {
             ++s.items.toAdd;
-            outcome.code = firstCode + written;
+            outcome.code = s.items.toAdd;
             if (write) {
-                if (written >= wanted)
-                    throw ImportError(QStringLiteral("数据库在预览之后有了变化，请重新导入"));
                 const auto& v = row.stored;
-                const QStringList parts = v.value(int(C::Jiezhi)).split(QLatin1Char(':'));
-                insertItem.bind(0, outcome.code);
-                insertItem.bind(1, parts.first().toInt());
-                insertItem.bind(2, text(v, C::Bookno));
-                insertItem.bind(3, text(v, C::Bookid));
-                insertItem.bind(4, text(v, C::Name));
-                insertItem.bind(5, text(v, C::Author));
-                insertItem.bind(6, text(v, C::Publish));
-                insertItem.bind(7, text(v, C::Pdate));
-                insertItem.bind(8, v.value(int(C::Number)).toLongLong());
-                insertItem.bind(9, v.value(int(C::Price)).toDouble());
-                insertItem.bind(10, v.value(int(C::RunningTime)).toLongLong());
-                insertItem.bind(11, text(v, C::Subject));
-                insertItem.bind(12, text(v, C::Link));
-                insertItem.bind(
-                    13, v.value(int(C::Catalogued), today.toString(QStringLiteral("yyyy-MM-dd"))));
-                insertItem.bind(14, v.value(int(C::Cataloguer), operatorText));
-                insertItem.bind(15, text(v, C::Summary));
-                insertItem.execPrepared();
+                stage->addItem(
+                    outcome.code,
+                    {v.value(int(C::Jiezhi)).section(QLatin1Char(':'), 0, 0).toInt(),
+                     text(v, C::Bookno), text(v, C::Bookid), text(v, C::Name), text(v, C::Author),
+                     text(v, C::Publish), text(v, C::Pdate), v.value(int(C::Number)).toLongLong(),
+                     v.value(int(C::Price)).toDouble(), v.value(int(C::RunningTime)).toLongLong(),
+                     text(v, C::Subject), text(v, C::Link),
+                     v.value(int(C::Catalogued), today.toString(QStringLiteral("yyyy-MM-dd"))),
+                     v.value(int(C::Cataloguer), operatorText), text(v, C::Summary)});
             }
-            ++written;
         }
         if (programmes && !key.isEmpty()) keys.link(key, outcome);
         if (s.items.firstRows.size() < options_.previewRows) s.items.firstRows << row;
     }
     s.unknownTypes = p.unknownTypes;
-    if (write && items->digest() != itemsDigest_)
+    if (write && previewed_ && items->digest() != itemsDigest_)
         throw ImportError(QStringLiteral("文件“%1”在预览之后被改变，请重新导入")
                               .arg(fileName(options_.itemsPath)));
     if (!write) itemsDigest_ = items->digest();
 
     if (programmes) {
-        if (write) {
-            insertProgramme.prepare(QStringLiteral(
-                "insert into lib_jiemu(jm_code,jm_order,jm_title,jm_link,jm_long,jm_summaary) "
-                "values(?,?,?,?,?,?)"));
+        if (write)
             programmeRejects.emplace(options_.programmesPath, *programmes, s.programmes.header);
-        }
         p.formulasGuarded = programmes->guardsFormulas();
         const int programmeWidth = int(s.programmes.header.size());
         while (programmes->next(cells)) {
@@ -527,24 +502,25 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
                 ++s.programmes.toAdd;
                 if (write) {
                     const auto& v = row.stored;
-                    insertProgramme.bind(0, owner.code);
-                    insertProgramme.bind(1, v.value(int(P::Order)).toLongLong());
-                    insertProgramme.bind(2, text(v, P::Title));
-                    insertProgramme.bind(3, text(v, P::Link));
-                    insertProgramme.bind(4, v.value(int(P::RunningTime)).toLongLong());
-                    insertProgramme.bind(5, text(v, P::Summary));
-                    insertProgramme.execPrepared();
+                    stage->addProgramme(
+                        owner.code,
+                        {v.value(int(P::Order)).toLongLong(), text(v, P::Title), text(v, P::Link),
+                         v.value(int(P::RunningTime)).toLongLong(), text(v, P::Summary)});
                 }
             }
             if (s.programmes.firstRows.size() < options_.previewRows) s.programmes.firstRows << row;
         }
-        if (write && programmes->digest() != programmesDigest_)
+        if (write && previewed_ && programmes->digest() != programmesDigest_)
             throw ImportError(QStringLiteral("文件“%1”在预览之后被改变，请重新导入")
                                   .arg(fileName(options_.programmesPath)));
         if (!write) programmesDigest_ = programmes->digest();
     }
 
     if (!write) return s;
+    // Only the stage is in it: the catalogue itself is written below.
+    transaction->commit();
+    const int firstCode = s.items.toAdd > 0 ? allocateCodeBlock(s.items.toAdd) : 1;
+    transaction.emplace();
     for (auto planned = p.types.planned().cbegin(); planned != p.types.planned().cend();
          ++planned) {
         Query add;
@@ -554,6 +530,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
         add.execPrepared();
         ++s.typesAdded;
     }
+    stage->moveInto(firstCode);
     // The rejects files are complete before the rows go in, so a full disk
     // stops the import with nothing written. If anything after fails, the
     // rejects files already in place go again: that import did not happen.

@@ -100,10 +100,11 @@ public:
 
     // Reads the files through and checks every row; writes nothing.
     ImportSummary preview(const ImportProgress& progress = {});
-    // Previews (unless preview() ran on these options), then writes: item
-    // codes from the counter as one block, every accepted row and its
-    // programmes in one transaction, and the rejected rows into
-    // <name>.rejects.csv beside each file.
+    // Reads the files once more, checking every row as preview() does, then
+    // writes: item codes from the counter as one block, every accepted row
+    // and its programmes in one transaction, and the rejected rows into
+    // <name>.rejects.csv beside each file. After a preview() on this job, a
+    // file changed since is refused.
     ImportSummary run(const LoginRecord& cataloguer, const QDate& today,
                       const ImportProgress& progress = {});
 

@@ -40,8 +40,10 @@ private:
         Link link;
     };
     std::optional<Row> find(const QString& key);
-    void add(const QString& key, int origin, int code = 0, int rowNumber = 0);
+    // False when the key was there already (and is left as it was).
+    bool add(const QString& key, int origin, int code = 0, int rowNumber = 0);
 
+    bool upsert_;
     QString table_;
     Query find_;
     Query add_;
