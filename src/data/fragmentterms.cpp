@@ -1,6 +1,7 @@
 #include "data/fragmentterms.h"
 
 #include <QList>
+#include <algorithm>
 
 namespace FragmentTerms {
 
@@ -12,8 +13,10 @@ namespace {
 // copies). Gathering the matches and sorting them costs about 8 µs each on
 // an embedded database and 2.5 µs on PostgreSQL, whose walk is the slower
 // one: up to these counts the gathering stays well under a tenth of a
-// second on a million items.
+// second on a million items. A smaller page (a reader's page of 20) is
+// filled by a walk that much sooner, so fewer matches are rare for it.
 constexpr int kRareTerms = 5000;
+constexpr int kRareTermsPage = 256;
 constexpr int kRareGrams = 20000;
 
 // "select count(*) <= N": whether the rows counted stay within N, reading
@@ -48,11 +51,12 @@ QString termRange(const QString& value) {
     return QStringLiteral("term >= %1 and term < %1 || char(1114111)").arg(value);
 }
 
-QString rareInTerms(const QString& termList, bool byColumn) {
-    return withinCount(QStringLiteral("select 1 from %1 where %2%3")
-                           .arg(termList, termRange(QStringLiteral("?")),
-                                byColumn ? QStringLiteral(" and col = ?") : QString()),
-                       kRareTerms);
+QString rareInTerms(const QString& termList, bool byColumn, int pageRows) {
+    return withinCount(
+        QStringLiteral("select 1 from %1 where %2%3")
+            .arg(termList, termRange(QStringLiteral("?")),
+                 byColumn ? QStringLiteral(" and col = ?") : QString()),
+        std::max(1, kRareTerms * std::min(pageRows, kRareTermsPage) / kRareTermsPage));
 }
 
 QString gramsContain(const QString& column, const QString& value) {

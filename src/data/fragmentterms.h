@@ -23,9 +23,9 @@ QString termRange(const QString& value);
 
 // The statement that tells (true or false) whether a folded fragment is
 // rare enough in a term list that looking its rows up beats walking the
-// list in its order. Binds the fragment twice, then the column when
-// byColumn (else every indexed column counts).
-QString rareInTerms(const QString& termList, bool byColumn);
+// list in its order to fill a page of pageRows. Binds the fragment twice,
+// then the column when byColumn (else every indexed column counts).
+QString rareInTerms(const QString& termList, bool byColumn, int pageRows);
 
 // On PostgreSQL: "lanyi_short_grams(column) @> array[V::text]", the rows
 // whose column holds the folded fragment V (or more: the like decides).

@@ -69,6 +69,9 @@ QString containsCondition(const QString& column, const QString& value) {
 
 namespace {
 
+// The catalogue list reads its rows in pages of this many (ItemListModel).
+constexpr int kCataloguePageRows = 256;
+
 // The trigram indexes of an embedded database: the indexed column, its
 // index, the column whose values are the index's row ids, and the index's
 // term list.
@@ -128,7 +131,8 @@ std::optional<QString> throughTermList(const TextIndex& index, const QString& te
     if (!folded) return std::nullopt;
     const QString terms = QLatin1String(index.terms);
     const QString column = QLatin1String(index.column);
-    if (!isRare(FragmentTerms::rareInTerms(terms, true), {*folded, *folded, column}))
+    if (!isRare(FragmentTerms::rareInTerms(terms, true, kCataloguePageRows),
+                {*folded, *folded, column}))
         return std::nullopt;
     return QStringLiteral("(%1 in (select doc from %2 where %3 and col = %4) and %5)")
         .arg(QLatin1String(index.rowId), terms, FragmentTerms::termRange(sqlQuote(*folded)),

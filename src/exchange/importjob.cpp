@@ -431,6 +431,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
     std::optional<Rejects> itemRejects, programmeRejects;
     if (write) itemRejects.emplace(options_.itemsPath, *items, s.items.header);
     const QString operatorText = cataloguerText(cataloguer);
+    const QString todayText = today.toString(QStringLiteral("yyyy-MM-dd"));
     const int width = int(s.items.header.size());
     const C keyColumn = options_.programmeKeyIsBookid ? C::Bookid : C::FileKey;
     QStringList cells;
@@ -467,8 +468,7 @@ ImportSummary ImportJob::pass(bool write, const LoginRecord& cataloguer, const Q
                      text(v, C::Bookno), text(v, C::Bookid), text(v, C::Name), text(v, C::Author),
                      text(v, C::Publish), text(v, C::Pdate), v.value(int(C::Number)).toLongLong(),
                      v.value(int(C::Price)).toDouble(), v.value(int(C::RunningTime)).toLongLong(),
-                     text(v, C::Subject), text(v, C::Link),
-                     v.value(int(C::Catalogued), today.toString(QStringLiteral("yyyy-MM-dd"))),
+                     text(v, C::Subject), text(v, C::Link), v.value(int(C::Catalogued), todayText),
                      v.value(int(C::Cataloguer), operatorText), text(v, C::Summary)});
             }
         }

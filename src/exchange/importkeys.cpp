@@ -101,6 +101,7 @@ ImportKeys::Seen ImportKeys::addItem(const QString& bookid, const QString& name)
 }
 
 void ImportKeys::link(const QString& key, const Link& link) {
+    lastLinked_.reset();
     const QString linkKey = QLatin1Char('k') + key;
     if (upsert_) {
         relink_.bind(0, linkKey);
@@ -117,6 +118,10 @@ void ImportKeys::link(const QString& key, const Link& link) {
 }
 
 std::optional<ImportKeys::Link> ImportKeys::linked(const QString& key) {
+    // A file's programmes usually come item by item: the same key row after row.
+    if (lastLinked_ && lastLinked_->first == key) return lastLinked_->second;
     const auto found = find(QLatin1Char('k') + key);
-    return found ? std::optional<Link>(found->link) : std::nullopt;
+    const std::optional<Link> link = found ? std::optional<Link>(found->link) : std::nullopt;
+    lastLinked_.emplace(key, link);
+    return link;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <utility>
 
 #include "data/query.h"
 
@@ -43,6 +44,7 @@ private:
     // False when the key was there already (and is left as it was).
     bool add(const QString& key, int origin, int code = 0, int rowNumber = 0);
 
+    std::optional<std::pair<QString, std::optional<Link>>> lastLinked_;
     bool upsert_;
     QString table_;
     Query find_;

@@ -60,9 +60,9 @@ QString sortKey(ReaderOrder order, Dialect::Kind kind, bool indexed, const QStri
 }  // namespace
 
 bool ReaderCatalogue::isRareFragment(const QString& fragment) const {
-    const QVector<ReaderDatabase::Row> answer =
-        db_.select(FragmentTerms::rareInTerms(QStringLiteral("lib_bianma_terms"), false),
-                   {fragment, fragment});
+    const QVector<ReaderDatabase::Row> answer = db_.select(
+        FragmentTerms::rareInTerms(QStringLiteral("lib_bianma_terms"), false, kItemsPerPage + 1),
+        {fragment, fragment});
     return answer.value(0).value(0).toBool();
 }
 
