@@ -48,6 +48,33 @@ double yazMarcdumpMs(const QString& file, MarcSyntax syntax) {
     return ms(timer);
 }
 
+// sqlite3 copying the source's items and programmes into an empty
+// catalogue (the import's target as it is now), with its indexes and
+// trigram triggers, in one transaction: what writing the rows costs the
+// database itself.
+double sqliteCopyMs(const QString& dir, const QString& source) {
+    const QString target = QDir(dir).filePath(QStringLiteral("copy-floor.db"));
+    QFile::remove(target);
+    QSqlQuery(TLibDM::LibDB()).exec(QStringLiteral("VACUUM INTO '%1'").arg(target));
+    const QString items = QStringLiteral(
+        "bm_code,bm_jiezhi,bm_bookno,bm_bookid,bm_name,bm_author,bm_publish,bm_pdate,bm_number,"
+        "bm_price,bm_long,bm_subject,bm_link,bm_summaary,bm_date,bm_user");
+    const QString programmes = QStringLiteral("jm_code,jm_order,jm_title,jm_long,jm_link");
+    QProcess sqlite;
+    QElapsedTimer timer;
+    timer.start();
+    sqlite.start(QStringLiteral("sqlite3"), {target});
+    sqlite.write(QStringLiteral("attach '%1' as s;\nbegin;\n"
+                                "insert into lib_bianma(%2) select %2 from s.lib_bianma;\n"
+                                "insert into lib_jiemu(%3) select %3 from s.lib_jiemu;\ncommit;\n")
+                     .arg(source, items, programmes)
+                     .toUtf8());
+    sqlite.closeWriteChannel();
+    if (!sqlite.waitForFinished(600000) || sqlite.exitCode() != 0)
+        qFatal("sqlite3 copy: %s", sqlite.readAllStandardError().constData());
+    return ms(timer);
+}
+
 void line(const QString& what, double value, const QString& more = QString()) {
     out << "  " << qSetFieldWidth(44) << Qt::left << what << qSetFieldWidth(0)
         << QString::number(value, 'f', 0) << " ms" << more << Qt::endl;
@@ -107,6 +134,8 @@ int main(int argc, char** argv) {
             line(QStringLiteral("yaz-marcdump reading the file"), floor);
             useSource(dir, freshSqlite(QDir(dir).filePath(QStringLiteral("target.db"))));
             TLibDM dm;
+            const double written = sqliteCopyMs(dir, source);
+            line(QStringLiteral("sqlite3 copying the rows into a catalogue"), written);
             ImportOptions options;
             options.itemsPath = file;
             QElapsedTimer timer;
@@ -114,11 +143,13 @@ int main(int argc, char** argv) {
             const ImportSummary s =
                 ImportJob(options).run({QStringLiteral("bench"), QString()}, QDate(2024, 1, 1));
             const double imported = ms(timer);
-            line(QStringLiteral("import (preview and write)"), imported,
-                 QStringLiteral(" (%1 items, %2 programmes; %3× yaz-marcdump; export %4×)")
+            line(QStringLiteral("import (read once, checked, written)"), imported,
+                 QStringLiteral(" (%1 items, %2 programmes; %3× yaz-marcdump, %4× yaz-marcdump "
+                                "and the sqlite3 copy; export %5×)")
                      .arg(s.items.toAdd)
                      .arg(s.programmes.toAdd)
                      .arg(imported / floor, 0, 'f', 2)
+                     .arg(imported / (floor + written), 0, 'f', 2)
                      .arg(exported / floor, 0, 'f', 2));
         }
 

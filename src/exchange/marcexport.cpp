@@ -14,7 +14,9 @@ namespace {
 // (or one for an item without any), in item and programme order: read
 // once, front to back.
 SqlText recordsSql(const QStringList& conditionLines) {
-    SqlText sql{QStringLiteral("select lib_bianma.*,lib_jiezhilx.*,jm_id,jm_title,jm_long,jm_link"),
+    SqlText sql{QStringLiteral("select bm_code,bm_bookid,bm_name,bm_bookno,bm_author,bm_publish,"
+                               "bm_pdate,bm_number,bm_price,bm_long,bm_subject,bm_link,"
+                               "bm_summaary,bm_date,lib_jiezhilx.*,jm_id,jm_title,jm_long,jm_link"),
                 QStringLiteral("from lib_bianma"),
                 QStringLiteral("left join lib_jiezhilx on bm_jiezhi=jz_id"),
                 QStringLiteral("left join lib_jiemu on jm_code=bm_code")};
@@ -24,31 +26,63 @@ SqlText recordsSql(const QStringList& conditionLines) {
 }
 
 QDate dayOf(const QVariant& moment) {
+    if (moment.typeId() == QMetaType::QString)
+        return QDate::fromString(moment.toString().left(10), QStringLiteral("yyyy-MM-dd"));
     const QDateTime at = moment.toDateTime();
     return at.isValid()
                ? at.date()
                : QDate::fromString(moment.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
-MarcItem itemOf(const Query& q, bool storedKind) {
+// Where each column stands in the selection's rows, looked up once. The
+// media type's record type is there on a database that keeps it (-1).
+struct RecordColumns {
+    explicit RecordColumns(const QSqlRecord& r)
+        : code(r.indexOf(QStringLiteral("bm_code"))),
+          bookid(r.indexOf(QStringLiteral("bm_bookid"))),
+          name(r.indexOf(QStringLiteral("bm_name"))),
+          bookno(r.indexOf(QStringLiteral("bm_bookno"))),
+          typeName(r.indexOf(QStringLiteral("jz_type"))),
+          recordType(r.indexOf(QStringLiteral("jz_marc"))),
+          author(r.indexOf(QStringLiteral("bm_author"))),
+          publish(r.indexOf(QStringLiteral("bm_publish"))),
+          pdate(r.indexOf(QStringLiteral("bm_pdate"))),
+          number(r.indexOf(QStringLiteral("bm_number"))),
+          price(r.indexOf(QStringLiteral("bm_price"))),
+          runningTime(r.indexOf(QStringLiteral("bm_long"))),
+          subject(r.indexOf(QStringLiteral("bm_subject"))),
+          link(r.indexOf(QStringLiteral("bm_link"))),
+          summary(r.indexOf(QStringLiteral("bm_summaary"))),
+          date(r.indexOf(QStringLiteral("bm_date"))),
+          programme(r.indexOf(QStringLiteral("jm_id"))),
+          programmeTitle(r.indexOf(QStringLiteral("jm_title"))),
+          programmeTime(r.indexOf(QStringLiteral("jm_long"))),
+          programmeLink(r.indexOf(QStringLiteral("jm_link"))) {}
+    int code, bookid, name, bookno, typeName, recordType, author, publish, pdate, number, price,
+        runningTime, subject, link, summary, date, programme, programmeTitle, programmeTime,
+        programmeLink;
+};
+
+MarcItem itemOf(const QSqlQuery& q, const RecordColumns& c) {
+    const auto text = [&q](int column) { return q.value(column).toString().trimmed(); };
     MarcItem item;
-    item.code = QString::number(q.value(QStringLiteral("bm_code")).toLongLong());
-    item.bookid = q.text(QStringLiteral("bm_bookid"));
-    item.name = q.text(QStringLiteral("bm_name"));
-    item.bookno = q.text(QStringLiteral("bm_bookno"));
-    item.mediaType = q.text(QStringLiteral("jz_type"));
-    item.recordType = MediaRecordType::of(
-        storedKind ? q.value(QStringLiteral("jz_marc")) : QVariant(), item.mediaType);
-    item.author = q.text(QStringLiteral("bm_author"));
-    item.publish = q.text(QStringLiteral("bm_publish"));
-    item.pdate = q.text(QStringLiteral("bm_pdate"));
-    item.number = QString::number(q.value(QStringLiteral("bm_number")).toLongLong());
-    item.price = QString::number(q.value(QStringLiteral("bm_price")).toDouble(), 'f', 2);
-    item.runningTime = QString::number(q.value(QStringLiteral("bm_long")).toLongLong());
-    item.subject = q.text(QStringLiteral("bm_subject"));
-    item.link = q.text(QStringLiteral("bm_link"));
-    item.summary = q.text(QStringLiteral("bm_summaary"));
-    item.catalogued = dayOf(q.value(QStringLiteral("bm_date")));
+    item.code = QString::number(q.value(c.code).toLongLong());
+    item.bookid = text(c.bookid);
+    item.name = text(c.name);
+    item.bookno = text(c.bookno);
+    item.mediaType = text(c.typeName);
+    item.recordType =
+        MediaRecordType::of(c.recordType >= 0 ? q.value(c.recordType) : QVariant(), item.mediaType);
+    item.author = text(c.author);
+    item.publish = text(c.publish);
+    item.pdate = text(c.pdate);
+    item.number = QString::number(q.value(c.number).toLongLong());
+    item.price = QString::number(q.value(c.price).toDouble(), 'f', 2);
+    item.runningTime = QString::number(q.value(c.runningTime).toLongLong());
+    item.subject = text(c.subject);
+    item.link = text(c.link);
+    item.summary = text(c.summary);
+    item.catalogued = dayOf(q.value(c.date));
     return item;
 }
 
@@ -63,7 +97,7 @@ ExportResult exportMarc(const ExportOptions& o, const std::function<bool(int)>& 
     q.raw().setForwardOnly(true);
     q.setSql(recordsSql(o.conditionLines));
     q.open();
-    const bool storedKind = q.raw().record().contains(QStringLiteral("jz_marc"));
+    const RecordColumns columns(q.raw().record());
     const auto write = [&](const MarcItem& item) {
         try {
             file.write(recordOf(item, o.marcFlavour));
@@ -77,17 +111,20 @@ ExportResult exportMarc(const ExportOptions& o, const std::function<bool(int)>& 
             throw ImportCancelled();
     };
     std::optional<MarcItem> current;
+    qlonglong currentCode = 0;
+    const QSqlQuery& row = q.raw();
     for (; !q.eof(); q.next()) {
-        const QString code = QString::number(q.value(QStringLiteral("bm_code")).toLongLong());
-        if (!current || current->code != code) {
+        const qlonglong code = row.value(columns.code).toLongLong();
+        if (!current || currentCode != code) {
             if (current) write(*current);
-            current = itemOf(q, storedKind);
+            current = itemOf(row, columns);
+            currentCode = code;
         }
-        if (!q.value(QStringLiteral("jm_id")).isNull())
+        if (!row.value(columns.programme).isNull())
             current->programmes << MarcItem::Programme{
-                q.text(QStringLiteral("jm_title")),
-                QString::number(q.value(QStringLiteral("jm_long")).toLongLong()),
-                q.text(QStringLiteral("jm_link"))};
+                row.value(columns.programmeTitle).toString().trimmed(),
+                QString::number(row.value(columns.programmeTime).toLongLong()),
+                row.value(columns.programmeLink).toString().trimmed()};
     }
     if (current) write(*current);
     q.close();

@@ -60,7 +60,8 @@ QString minutesText(const QString& minutes) {
 bool isIsbn(const QString& bookid) {
     QString digits = bookid.toUpper();
     digits.remove(QStringLiteral("ISBN"));
-    digits.remove(QRegularExpression(QStringLiteral("[-\\s]")));
+    static const QRegularExpression separators(QStringLiteral("[-\\s]"));
+    digits.remove(separators);
     static const QRegularExpression isbn(QStringLiteral("^(\\d{9}[\\dX]|97[89]\\d{10})$"));
     return isbn.match(digits).hasMatch();
 }
