@@ -22,6 +22,10 @@ QString text(const QVariant& value) {
 
 QDate day(const QVariant& value) {
     if (value.isNull()) return {};
+    // The embedded database keeps "yyyy-MM-dd[ hh:mm:ss]": read without the
+    // time zone work of a QDateTime.
+    if (value.typeId() == QMetaType::QString)
+        return QDate::fromString(value.toString().left(10), Qt::ISODate);
     if (value.canConvert<QDateTime>() && value.toDateTime().isValid())
         return value.toDateTime().date();
     return QDate::fromString(value.toString().left(10), Qt::ISODate);
@@ -59,7 +63,36 @@ QString sortKey(ReaderOrder order, Dialect::Kind kind, bool indexed, const QStri
 
 }  // namespace
 
+namespace {
+
+// Few fragments are asked for often; a memo that fills up starts again.
+constexpr int kMostRememberedFragments = 4096;
+constexpr int kRememberedMs = 60 * 1000;
+
+}  // namespace
+
+std::optional<bool> FragmentRarityMemo::find(const QString& fragment) const {
+    const QMutexLocker lock(&mutex_);
+    const auto found = answers_.constFind(fragment);
+    if (found == answers_.cend() || found->second.hasExpired()) return std::nullopt;
+    return found->first;
+}
+
+void FragmentRarityMemo::keep(const QString& fragment, bool rare) {
+    const QMutexLocker lock(&mutex_);
+    if (answers_.size() >= kMostRememberedFragments) answers_.clear();
+    answers_.insert(fragment, {rare, QDeadlineTimer(kRememberedMs)});
+}
+
 bool ReaderCatalogue::isRareFragment(const QString& fragment) const {
+    if (memo_)
+        if (const std::optional<bool> known = memo_->find(fragment)) return *known;
+    const bool rare = countsAsRare(fragment);
+    if (memo_) memo_->keep(fragment, rare);
+    return rare;
+}
+
+bool ReaderCatalogue::countsAsRare(const QString& fragment) const {
     const QVector<ReaderDatabase::Row> answer = db_.select(
         FragmentTerms::rareInTerms(QStringLiteral("lib_bianma_terms"), false, kItemsPerPage + 1),
         {fragment, fragment});

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <QDate>
+#include <QDeadlineTimer>
+#include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QVector>
 #include <optional>
+#include <utility>
 
 #include "web/readerdatabase.h"
 
@@ -63,9 +67,24 @@ inline constexpr int kItemsPerPage = 20;
 // Longer than any column a search looks in.
 inline constexpr int kMaxSearchLength = 80;
 
+// What the term list said of short fragments' frequency, kept a minute and
+// shared by the workers. The answer picks only the way to the rows, never
+// which rows, so a catalogue changed meanwhile costs at most a slower search.
+class FragmentRarityMemo {
+public:
+    std::optional<bool> find(const QString& fragment) const;
+    void keep(const QString& fragment, bool rare);
+
+private:
+    mutable QMutex mutex_;
+    QHash<QString, std::pair<bool, QDeadlineTimer>> answers_;
+};
+
 class ReaderCatalogue {
 public:
-    explicit ReaderCatalogue(const ReaderDatabase& db) : db_(db) {}
+    // memo: where the frequency answers are kept between requests, or none.
+    explicit ReaderCatalogue(const ReaderDatabase& db, FragmentRarityMemo* memo = nullptr)
+        : db_(db), memo_(memo) {}
 
     // Up to kItemsPerPage items containing the text in the title, author,
     // subject, standard number or call number, as the catalogue's fast
@@ -80,6 +99,9 @@ private:
     // Whether a one- or two-character text (as the index folds it) is rare
     // enough to be looked up in the term list. Throws DbError.
     bool isRareFragment(const QString& fragment) const;
+    // The same question asked of the database, without the memo.
+    bool countsAsRare(const QString& fragment) const;
 
     const ReaderDatabase& db_;
+    FragmentRarityMemo* memo_;
 };

@@ -219,7 +219,7 @@ QHttpServerResponse ReaderServer::searchPage(const Asked& asked, const QString& 
         if (!parameters.contains(QStringLiteral("order")))
             view.form.search.order = ReaderOrder::Newest;
     }
-    const ReaderCatalogue catalogue(db_);
+    const ReaderCatalogue catalogue(db_, &rarity_);
     view.types = catalogue.mediaTypes();
     view.page = catalogue.search(view.form.search);
     return page(ReaderPages::searchPage(schoolName_, view));
@@ -240,7 +240,7 @@ QHttpServerResponse ReaderServer::typesPage() const {
 QHttpServerResponse ReaderServer::searchJson(const Asked& asked) const {
     const SearchForm form = readSearchForm(decodeQuery(asked.query));
     QHttpServerResponse response(
-        ReaderJson::search(form, ReaderCatalogue(db_).search(form.search)));
+        ReaderJson::search(form, ReaderCatalogue(db_, &rarity_).search(form.search)));
     addSecurityHeaders(response);
     return response;
 }

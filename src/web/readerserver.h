@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <functional>
 
+#include "web/readercatalogue.h"
 #include "web/readerdatabase.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcWeb)
@@ -54,6 +55,7 @@ private:
     // Declared in this order so that the workers end, closing their
     // connections, before the database they read goes.
     ReaderDatabase db_;
+    mutable FragmentRarityMemo rarity_;
     QThreadPool workers_;
     QHttpServer http_;
     QString schoolName_;
