@@ -1,22 +1,22 @@
 #include "data/fragmentterms.h"
 
 #include <QList>
-#include <algorithm>
 
 namespace FragmentTerms {
 
 namespace {
 
-// Walking the list in its order finds a page of 256 matches after about
-// 256 × rows / matches rows when the matches are spread through it, but
+// Walking the list in its order finds a page of P matches after about
+// P × rows / matches rows when the matches are spread through it, but
 // reads most of it when they sort together (a classic title and its
 // copies). Gathering the matches and sorting them costs about 8 µs each on
-// an embedded database and 2.5 µs on PostgreSQL, whose walk is the slower
-// one: up to these counts the gathering stays well under a tenth of a
-// second on a million items. A smaller page (a reader's page of 20) is
-// filled by a walk that much sooner, so fewer matches are rare for it.
+// an embedded database, walking about 0.5 µs a row: the term list is asked
+// while 16 × matches² stays within P × rows, and never past 5000 matches,
+// which keeps the gathering well under a tenth of a second on a million
+// items. PostgreSQL gathers at about 2.5 µs a match and walks slower: up to
+// 20 000 there.
 constexpr int kRareTerms = 5000;
-constexpr int kRareTermsPage = 256;
+constexpr int kGatherPerWalkedRow = 16;
 constexpr int kRareGrams = 20000;
 
 // "select count(*) <= N": whether the rows counted stay within N, reading
@@ -52,11 +52,17 @@ QString termRange(const QString& value) {
 }
 
 QString rareInTerms(const QString& termList, bool byColumn, int pageRows) {
-    return withinCount(
-        QStringLiteral("select 1 from %1 where %2%3")
-            .arg(termList, termRange(QStringLiteral("?")),
-                 byColumn ? QStringLiteral(" and col = ?") : QString()),
-        std::max(1, kRareTerms * std::min(pageRows, kRareTermsPage) / kRareTermsPage));
+    // The items' largest row id stands for their number: no count to wait for.
+    return QStringLiteral(
+               "select count(*) <= %1 and count(*) * count(*) * %2 <= %3 * "
+               "coalesce((select max(rowid) from lib_bianma), 0) from (select 1 from %4 "
+               "where %5%6 limit %7) counted")
+        .arg(kRareTerms)
+        .arg(kGatherPerWalkedRow)
+        .arg(pageRows)
+        .arg(termList, termRange(QStringLiteral("?")),
+             byColumn ? QStringLiteral(" and col = ?") : QString())
+        .arg(kRareTerms + 1);
 }
 
 QString gramsContain(const QString& column, const QString& value) {
