@@ -89,6 +89,8 @@ void TestMediaImport::previewFollowsChoicesThenImports() {
     // The unknown type, ticked, becomes a new type: the preview follows at once.
     auto* types = screen.findChild<QListWidget*>(QStringLiteral("lwNewTypes"));
     QCOMPARE(types->count(), 1);
+    if (const QString dir = qEnvironmentVariable("LANYI_ARTEFACTS"); !dir.isEmpty())
+        screen.grab().save(dir + QStringLiteral("/mediaimport-preview.png"));
     types->item(0)->setCheckState(Qt::Checked);
     QCOMPARE(screen.lastPreview()->items.toAdd, 2);
     // The 备注 column mapped by hand to 提要.
