@@ -33,13 +33,18 @@ double ms(const QElapsedTimer& timer) {
     return timer.nsecsElapsed() / 1e6;
 }
 
-// yaz-marcdump reading the file and writing its line form (to nowhere).
-double yazMarcdumpMs(const QString& file, MarcSyntax syntax) {
+// yaz-marcdump reading the file and writing its line form, or converting it
+// to the other syntax (to nowhere).
+double yazMarcdumpMs(const QString& file, MarcSyntax syntax, bool converting) {
     QProcess dump;
     dump.setStandardOutputFile(QProcess::nullDevice());
     QStringList arguments;
     if (syntax == MarcSyntax::MarcXml)
         arguments << QStringLiteral("-i") << QStringLiteral("marcxml");
+    if (converting)
+        arguments << QStringLiteral("-o")
+                  << (syntax == MarcSyntax::MarcXml ? QStringLiteral("marc")
+                                                    : QStringLiteral("marcxml"));
     arguments << file;
     QElapsedTimer timer;
     timer.start();
@@ -130,8 +135,11 @@ int main(int argc, char** argv) {
                          .arg(r.programmes)
                          .arg(QFileInfo(file).size() / 1e6, 0, 'f', 1));
             }
-            const double floor = yazMarcdumpMs(file, syntax);
+            const double floor = yazMarcdumpMs(file, syntax, false);
             line(QStringLiteral("yaz-marcdump reading the file"), floor);
+            const double converted = yazMarcdumpMs(file, syntax, true);
+            line(QStringLiteral("yaz-marcdump converting it"), converted,
+                 QStringLiteral(" (export %1×)").arg(exported / converted, 0, 'f', 2));
             useSource(dir, freshSqlite(QDir(dir).filePath(QStringLiteral("target.db"))));
             TLibDM dm;
             const double written = sqliteCopyMs(dir, source);
