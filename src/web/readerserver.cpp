@@ -36,6 +36,9 @@ void addSecurityHeaders(QHttpServerResponse& response) {
 }
 
 constexpr int kNewItemDays = 30;
+// Search answers are kept this long, this many of them.
+constexpr int kAnswerKeptMs = 1000;
+constexpr int kMostKeptAnswers = 256;
 
 QByteArray resource(const QString& name) {
     QFile file(name);
@@ -65,7 +68,7 @@ void logRequest(const QString& address, const QString& path, Status status,
 }  // namespace
 
 ReaderServer::ReaderServer(const QString& sourceName, const QString& schoolName, int workers)
-    : db_(sourceName), schoolName_(schoolName) {
+    : db_(sourceName), recent_(kAnswerKeptMs, kMostKeptAnswers), schoolName_(schoolName) {
     workers_.setMaxThreadCount(workers > 0 ? workers : qMax(4, 2 * QThread::idealThreadCount()));
     // Threads stay, and so do their connections and prepared statements.
     workers_.setExpiryTimeout(-1);
@@ -208,6 +211,8 @@ QHttpServerResponse ReaderServer::failure(Form form, Status status, const QStrin
 
 QHttpServerResponse ReaderServer::searchPage(const Asked& asked, const QString& path,
                                              bool recentOnly) const {
+    const QString address = path + QLatin1Char('?') + QString::fromLatin1(asked.query);
+    if (const std::optional<QByteArray> kept = recent_.find(address)) return page(*kept);
     ReaderPages::SearchView view;
     view.path = path;
     view.heading = recentOnly ? QStringLiteral("新到资料（最近 %1 天编目）").arg(kNewItemDays)
@@ -222,7 +227,9 @@ QHttpServerResponse ReaderServer::searchPage(const Asked& asked, const QString& 
     const ReaderCatalogue catalogue(db_, &rarity_);
     view.types = catalogue.mediaTypes();
     view.page = catalogue.search(view.form.search);
-    return page(ReaderPages::searchPage(schoolName_, view));
+    const QByteArray html = ReaderPages::searchPage(schoolName_, view);
+    recent_.keep(address, html);
+    return page(html);
 }
 
 QHttpServerResponse ReaderServer::itemPage(const QString& segment) const {
@@ -238,9 +245,16 @@ QHttpServerResponse ReaderServer::typesPage() const {
 }
 
 QHttpServerResponse ReaderServer::searchJson(const Asked& asked) const {
-    const SearchForm form = readSearchForm(decodeQuery(asked.query));
-    QHttpServerResponse response(
-        ReaderJson::search(form, ReaderCatalogue(db_, &rarity_).search(form.search)));
+    const QString address = QStringLiteral("/api/search?") + QString::fromLatin1(asked.query);
+    std::optional<QByteArray> json = recent_.find(address);
+    if (!json) {
+        const SearchForm form = readSearchForm(decodeQuery(asked.query));
+        json = QJsonDocument(
+                   ReaderJson::search(form, ReaderCatalogue(db_, &rarity_).search(form.search)))
+                   .toJson(QJsonDocument::Compact);
+        recent_.keep(address, *json);
+    }
+    QHttpServerResponse response("application/json", *json);
     addSecurityHeaders(response);
     return response;
 }

@@ -11,6 +11,7 @@
 
 #include "web/readercatalogue.h"
 #include "web/readerdatabase.h"
+#include "web/recentanswers.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcWeb)
 
@@ -56,6 +57,7 @@ private:
     // connections, before the database they read goes.
     ReaderDatabase db_;
     mutable FragmentRarityMemo rarity_;
+    mutable RecentAnswers recent_;
     QThreadPool workers_;
     QHttpServer http_;
     QString schoolName_;
