@@ -1,5 +1,7 @@
 #include "exchange/importstage.h"
 
+#include <QStringList>
+
 #include "core/dberror.h"
 #include "data/libdm.h"
 
@@ -9,6 +11,8 @@ const QString kItemColumns = QStringLiteral(
     "bm_jiezhi,bm_bookno,bm_bookid,bm_name,bm_author,bm_publish,bm_pdate,bm_number,bm_price,"
     "bm_long,bm_subject,bm_link,bm_date,bm_user,bm_summaary");
 const QString kProgrammeColumns = QStringLiteral("jm_order,jm_title,jm_link,jm_long,jm_summaary");
+// Rows a statement takes: within every server's limit on bound values.
+constexpr int kBatchRows = 100;
 
 // An empty table with the columns (and so the types) of the catalogue's
 // own, and in front an order number and (for programmes) the order number
@@ -36,11 +40,47 @@ ImportStage::ImportStage() {
         execSql({QStringLiteral("drop table ") + items_});
         throw;
     }
-    addItem_.prepare(QStringLiteral("insert into %1(seq,owner,%2) "
-                                    "values(?,0,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
-                         .arg(items_, kItemColumns));
-    addProgramme_.prepare(QStringLiteral("insert into %1(seq,owner,%2) values(?,?,?,?,?,?,?)")
-                              .arg(programmes_, kProgrammeColumns));
+    const QString seq = QStringLiteral("seq,owner,");
+    try {
+        itemRows_.emplace(items_, seq + kItemColumns);
+        programmeRows_.emplace(programmes_, seq + kProgrammeColumns);
+    } catch (const DbError&) {
+        for (const QString& table : {items_, programmes_})
+            execSql({QStringLiteral("drop table ") + table});
+        throw;
+    }
+}
+
+ImportStage::Batch::Batch(const QString& table, const QString& columns)
+    : table_(table), columns_(columns), width_(int(columns.count(QLatin1Char(','))) + 1) {
+    full_.prepare(insertOf(kBatchRows));
+    pending_.reserve(kBatchRows * width_);
+}
+
+QString ImportStage::Batch::insertOf(int rows) const {
+    const QString row =
+        QLatin1Char('(') + QStringLiteral("?,").repeated(width_ - 1) + QStringLiteral("?)");
+    QStringList values;
+    for (int i = 0; i < rows; ++i) values << row;
+    return QStringLiteral("insert into %1(%2) values").arg(table_, columns_) +
+           values.join(QLatin1Char(','));
+}
+
+void ImportStage::Batch::add(const QVariantList& row) {
+    pending_ << row;
+    if (pending_.size() < kBatchRows * width_) return;
+    for (int i = 0; i < pending_.size(); ++i) full_.bind(i, pending_.at(i));
+    full_.execPrepared();
+    pending_.clear();
+}
+
+void ImportStage::Batch::flush() {
+    if (pending_.isEmpty()) return;
+    Query rest;
+    rest.prepare(insertOf(int(pending_.size() / width_)));
+    for (int i = 0; i < pending_.size(); ++i) rest.bind(i, pending_.at(i));
+    rest.execPrepared();
+    pending_.clear();
 }
 
 // Dropped after the import's transaction has ended, so the connection
@@ -54,37 +94,19 @@ ImportStage::~ImportStage() {
 }
 
 void ImportStage::addItem(int seq, const Item& item) {
-    addItem_.bind(0, seq);
-    addItem_.bind(1, item.jiezhi);
-    addItem_.bind(2, item.bookno);
-    addItem_.bind(3, item.bookid);
-    addItem_.bind(4, item.name);
-    addItem_.bind(5, item.author);
-    addItem_.bind(6, item.publish);
-    addItem_.bind(7, item.pdate);
-    addItem_.bind(8, item.number);
-    addItem_.bind(9, item.price);
-    addItem_.bind(10, item.runningTime);
-    addItem_.bind(11, item.subject);
-    addItem_.bind(12, item.link);
-    addItem_.bind(13, item.date);
-    addItem_.bind(14, item.user);
-    addItem_.bind(15, item.summary);
-    addItem_.execPrepared();
+    itemRows_->add({seq, 0, item.jiezhi, item.bookno, item.bookid, item.name, item.author,
+                    item.publish, item.pdate, item.number, item.price, item.runningTime,
+                    item.subject, item.link, item.date, item.user, item.summary});
 }
 
 void ImportStage::addProgramme(int itemSeq, const Programme& programme) {
-    addProgramme_.bind(0, ++programmeSeq_);
-    addProgramme_.bind(1, itemSeq);
-    addProgramme_.bind(2, programme.order);
-    addProgramme_.bind(3, programme.title);
-    addProgramme_.bind(4, programme.link);
-    addProgramme_.bind(5, programme.runningTime);
-    addProgramme_.bind(6, programme.summary);
-    addProgramme_.execPrepared();
+    programmeRows_->add({++programmeSeq_, itemSeq, programme.order, programme.title, programme.link,
+                         programme.runningTime, programme.summary});
 }
 
 void ImportStage::moveInto(int firstCode) {
+    itemRows_->flush();
+    programmeRows_->flush();
     // The offset is the program's own number, not outside input.
     const QString offset = QString::number(qlonglong(firstCode) - 1);
     execSql({QStringLiteral("insert into lib_bianma(bm_code,%1) select seq+%2,%1 from %3 "

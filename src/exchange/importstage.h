@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QString>
+#include <QVariantList>
+#include <optional>
 
 #include "data/query.h"
 
@@ -39,9 +41,26 @@ public:
     void moveInto(int firstCode);
 
 private:
+    // Rows go to a stage table a batch at a time: one statement for many
+    // rows spares a server a round trip per row.
+    class Batch {
+    public:
+        Batch(const QString& table, const QString& columns);
+        void add(const QVariantList& row);
+        void flush();
+
+    private:
+        QString insertOf(int rows) const;
+        QString table_;
+        QString columns_;
+        int width_;
+        Query full_;
+        QVariantList pending_;
+    };
+
     QString items_;
     QString programmes_;
     int programmeSeq_ = 0;
-    Query addItem_;
-    Query addProgramme_;
+    std::optional<Batch> itemRows_;
+    std::optional<Batch> programmeRows_;
 };
