@@ -36,6 +36,8 @@ private slots:
     void rejectsOnAFullDisk();
     void secondWorkstationImportsMeanwhile_data() { addBackendRows(); }
     void secondWorkstationImportsMeanwhile();
+    void longListKeepsEachProgrammeWithItsItem_data() { addBackendRows(); }
+    void longListKeepsEachProgrammeWithItsItem();
 
 private:
     QString writeGbk(const QString& name, const QString& text) {
@@ -491,6 +493,46 @@ void TestImport::secondWorkstationImportsMeanwhile() {
                  scalar(QStringLiteral("select count(*) from lib_bianma where bm_user='%1'")
                             .arg(QString::fromUtf8(user)))
                      .toInt());
+}
+
+// A list longer than the rows the import sends at a time, with rejected
+// rows among them: every accepted item in one block of codes, and every
+// programme with its own item.
+void TestImport::longListKeepsEachProgrammeWithItsItem() {
+    const Backend backend = LANYI_BACKEND();
+    LANYI_REQUIRE_SERVER(backend);
+    world_->openDatabase(backend);
+    QString items = QStringLiteral("序号,媒体名称,媒体类型\r\n");
+    QString programmes = QStringLiteral("序号,显示顺序,节目标题\r\n");
+    int accepted = 0;
+    int acceptedProgrammes = 0;
+    for (int i = 1; i <= 250; ++i) {
+        const bool rejected = i % 7 == 0;  // no title
+        items += QStringLiteral("%1,%2,录像带\r\n")
+                     .arg(i)
+                     .arg(rejected ? QString() : QStringLiteral("第%1项").arg(i));
+        programmes += QStringLiteral("%1,1,第%1项上集\r\n").arg(i);
+        if (i % 2 == 0) programmes += QStringLiteral("%1,2,第%1项下集\r\n").arg(i);
+        if (rejected) continue;
+        ++accepted;
+        acceptedProgrammes += i % 2 == 0 ? 2 : 1;
+    }
+    ImportOptions o;
+    o.itemsPath = writeGbk(QStringLiteral("长清单.csv"), items);
+    o.programmesPath = writeGbk(QStringLiteral("长清单节目.csv"), programmes);
+    const ImportSummary s =
+        ImportJob(o).run({QStringLiteral("ws1"), QStringLiteral("一号机")}, QDate(2024, 3, 1));
+    QCOMPARE(s.items.toAdd, accepted);
+    QCOMPARE(s.programmes.toAdd, acceptedProgrammes);
+    QCOMPARE(count("lib_bianma"), accepted);
+    QCOMPARE(count("lib_jiemu"), acceptedProgrammes);
+    QCOMPARE(scalar(QStringLiteral("select max(bm_code)-min(bm_code)+1 from lib_bianma")).toInt(),
+             accepted);
+    QCOMPARE(scalar(QStringLiteral("select count(*) from lib_jiemu j join lib_bianma b on "
+                                   "b.bm_code=j.jm_code where j.jm_title=b.bm_name||"
+                                   "case j.jm_order when 1 then '上集' else '下集' end"))
+                 .toInt(),
+             acceptedProgrammes);
 }
 
 QTEST_MAIN(TestImport)
