@@ -1,11 +1,13 @@
 #include "exchange/marcio.h"
 
+#include <libxml/tree.h>
 #include <yaz/marcdisp.h>
 #include <yaz/wrbuf.h>
 #include <yaz/yaz-iconv.h>
 
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <memory>
 
 #include "core/stagedfile.h"
 #include "exchange/importerror.h"
@@ -20,6 +22,55 @@ const QByteArray kXmlHead = QByteArrayLiteral(
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
     "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n");
 const QByteArray kXmlTail = QByteArrayLiteral("</collection>\n");
+
+QString textOf(const xmlChar* text) {
+    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
+
+// An element's text (all of it, as the MARCXML reader joins it).
+QString contentOf(const xmlNode* element) {
+    xmlChar* content = xmlNodeGetContent(element);
+    const QString text = textOf(content);
+    xmlFree(content);
+    return text;
+}
+
+QString attributeOf(const xmlNode* element, const char* name) {
+    xmlChar* value = xmlGetProp(element, reinterpret_cast<const xmlChar*>(name));
+    const QString text = textOf(value);
+    xmlFree(value);
+    return text;
+}
+
+bool named(const xmlNode* node, const char* name) {
+    return node->type == XML_ELEMENT_NODE &&
+           xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
+}
+
+// The record YAZ built as a tree of MARCXML elements, read as the MARCXML
+// reader reads the same text: no text written out and parsed again.
+MarcRecord recordOf(const xmlNode* record, QStringList& comments) {
+    MarcRecord result;
+    for (const xmlNode* node = record->children; node; node = node->next) {
+        if (node->type == XML_COMMENT_NODE) {
+            comments << textOf(node->content).trimmed();
+        } else if (named(node, "leader")) {
+            result.leader = contentOf(node);
+        } else if (named(node, "controlfield") || named(node, "datafield")) {
+            MarcField field;
+            field.tag = attributeOf(node, "tag");
+            field.indicators = (attributeOf(node, "ind1") + QStringLiteral(" ")).left(1) +
+                               (attributeOf(node, "ind2") + QStringLiteral(" ")).left(1);
+            if (named(node, "controlfield")) field.data = contentOf(node);
+            for (const xmlNode* sub = node->children; sub; sub = sub->next)
+                if (named(sub, "subfield"))
+                    field.subfields << MarcSubfield{
+                        attributeOf(sub, "code").toLatin1().append(' ').at(0), contentOf(sub)};
+            result.fields << field;
+        }
+    }
+    return result;
+}
 
 // A YAZ record handle, its output buffer and the conversion it uses.
 class Yaz {
@@ -151,15 +202,18 @@ MarcRecord fromIso2709(const QByteArray& bytes, const QString& charset, QString*
     }
     if (from != QLatin1String("utf-8") && from != QLatin1String("utf8")) yaz.convertFrom(from);
     if (usedCharset) *usedCharset = from;
-    yaz_marc_write_marcxml(yaz.mt(), yaz.buffer());
-    XmlRecords reader;
-    reader.addData(yaz.output());
-    MarcRecord record;
-    if (!reader.next(record, true)) throw ImportError(QStringLiteral("不是完整的ISO 2709记录"));
+    xmlNode* tree = nullptr;
+    if (yaz_marc_write_xml(yaz.mt(), &tree, "http://www.loc.gov/MARC21/slim", nullptr, nullptr) !=
+            0 ||
+        !tree)
+        throw ImportError(QStringLiteral("不是完整的ISO 2709记录"));
+    const std::unique_ptr<xmlNode, decltype(&xmlFreeNode)> owned(tree, &xmlFreeNode);
+    QStringList comments;
+    MarcRecord record = recordOf(tree, comments);
     // What YAZ found wrong in the record's structure it notes in it.
-    if (!reader.comments().isEmpty())
+    if (!comments.isEmpty())
         throw ImportError(QStringLiteral("YAZ读不了这条记录：") +
-                          reader.comments().join(QStringLiteral("；")));
+                          comments.join(QStringLiteral("；")));
     // MARC-8 gives accented letters as a letter and a combining mark.
     if (from != QLatin1String("utf-8") && from != QLatin1String("utf8"))
         for (MarcField& f : record.fields) {
