@@ -18,15 +18,8 @@ namespace {
 constexpr int kRareTerms = 5000;
 constexpr int kGatherPerWalkedRow = 16;
 constexpr int kRareGrams = 20000;
-
-// "select count(*) <= N": whether the rows counted stay within N, reading
-// no more than one past it.
-QString withinCount(const QString& rows, int most) {
-    return QStringLiteral("select count(*) <= %1 from (%2 limit %3) counted")
-        .arg(most)
-        .arg(rows)
-        .arg(most + 1);
-}
+// One block in this many is read to judge a fragment's frequency.
+constexpr int kSampledBlocks = 500;
 
 constexpr qsizetype kLongestShortFragment = 2;
 
@@ -70,9 +63,18 @@ QString gramsContain(const QString& column, const QString& value) {
 }
 
 QString rareInGrams(const QString& table, const QString& column) {
-    return withinCount(QStringLiteral("select 1 from %1 where %2")
-                           .arg(table, gramsContain(column, QStringLiteral("?"))),
-                       kRareGrams);
+    // Counting the matches through the index would visit each one's row
+    // (a GIN index answers no count by itself): a million-item catalogue
+    // spent a quarter of a second on a frequent pair. A sample of the
+    // table's blocks, read as they lie, tells the same in a few milliseconds.
+    return QStringLiteral(
+               "select count(*) * %1 <= %2 from %3 tablesample system (%4) "
+               "where strpos(lower(%5), ?) > 0")
+        .arg(kSampledBlocks)
+        .arg(kRareGrams)
+        .arg(table)
+        .arg(100.0 / kSampledBlocks)
+        .arg(column);
 }
 
 }  // namespace FragmentTerms

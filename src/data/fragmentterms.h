@@ -31,8 +31,8 @@ QString rareInTerms(const QString& termList, bool byColumn, int pageRows);
 // whose column holds the folded fragment V (or more: the like decides).
 QString gramsContain(const QString& column, const QString& value);
 
-// The same question as rareInTerms for a PostgreSQL table's column; binds
-// the fragment.
+// The same question for a PostgreSQL table's column, answered from a
+// sample of the table's blocks; binds the folded fragment.
 QString rareInGrams(const QString& table, const QString& column);
 
 }  // namespace FragmentTerms
