@@ -63,27 +63,6 @@ QString sortKey(ReaderOrder order, Dialect::Kind kind, bool indexed, const QStri
 
 }  // namespace
 
-namespace {
-
-// Few fragments are asked for often; a memo that fills up starts again.
-constexpr int kMostRememberedFragments = 4096;
-constexpr int kRememberedMs = 60 * 1000;
-
-}  // namespace
-
-std::optional<bool> FragmentRarityMemo::find(const QString& fragment) const {
-    const QMutexLocker lock(&mutex_);
-    const auto found = answers_.constFind(fragment);
-    if (found == answers_.cend() || found->second.hasExpired()) return std::nullopt;
-    return found->first;
-}
-
-void FragmentRarityMemo::keep(const QString& fragment, bool rare) {
-    const QMutexLocker lock(&mutex_);
-    if (answers_.size() >= kMostRememberedFragments) answers_.clear();
-    answers_.insert(fragment, {rare, QDeadlineTimer(kRememberedMs)});
-}
-
 bool ReaderCatalogue::isRareFragment(const QString& fragment) const {
     if (memo_)
         if (const std::optional<bool> known = memo_->find(fragment)) return *known;

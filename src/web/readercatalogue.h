@@ -1,14 +1,11 @@
 #pragma once
 
 #include <QDate>
-#include <QDeadlineTimer>
-#include <QHash>
-#include <QMutex>
 #include <QString>
 #include <QVector>
 #include <optional>
-#include <utility>
 
+#include "web/expiringmemo.h"
 #include "web/readerdatabase.h"
 
 // What a reader may see of the catalogue: items, their programmes and the
@@ -67,18 +64,10 @@ inline constexpr int kItemsPerPage = 20;
 // Longer than any column a search looks in.
 inline constexpr int kMaxSearchLength = 80;
 
-// What the term list said of short fragments' frequency, kept a minute and
+// What the term list said of short fragments' frequency, kept a while and
 // shared by the workers. The answer picks only the way to the rows, never
 // which rows, so a catalogue changed meanwhile costs at most a slower search.
-class FragmentRarityMemo {
-public:
-    std::optional<bool> find(const QString& fragment) const;
-    void keep(const QString& fragment, bool rare);
-
-private:
-    mutable QMutex mutex_;
-    QHash<QString, std::pair<bool, QDeadlineTimer>> answers_;
-};
+using FragmentRarityMemo = ExpiringMemo<bool>;
 
 class ReaderCatalogue {
 public:

@@ -39,6 +39,9 @@ constexpr int kNewItemDays = 30;
 // Search answers are kept this long, this many of them.
 constexpr int kAnswerKeptMs = 1000;
 constexpr int kMostKeptAnswers = 256;
+// Few fragments are asked for often; their frequency is kept a minute.
+constexpr int kFrequencyKeptMs = 60 * 1000;
+constexpr int kMostKeptFrequencies = 4096;
 
 QByteArray resource(const QString& name) {
     QFile file(name);
@@ -68,7 +71,10 @@ void logRequest(const QString& address, const QString& path, Status status,
 }  // namespace
 
 ReaderServer::ReaderServer(const QString& sourceName, const QString& schoolName, int workers)
-    : db_(sourceName), recent_(kAnswerKeptMs, kMostKeptAnswers), schoolName_(schoolName) {
+    : db_(sourceName),
+      rarity_(kFrequencyKeptMs, kMostKeptFrequencies),
+      recent_(kAnswerKeptMs, kMostKeptAnswers),
+      schoolName_(schoolName) {
     workers_.setMaxThreadCount(workers > 0 ? workers : qMax(4, 2 * QThread::idealThreadCount()));
     // Threads stay, and so do their connections and prepared statements.
     workers_.setExpiryTimeout(-1);
