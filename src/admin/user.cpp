@@ -30,12 +30,6 @@ const QString kLastAdministrator =
     QStringLiteral("至少要保留一个可用的、有用户管理权限(9900)的用户，不能修改!");
 const int kUserManagement = 9900;
 
-QDate dateOf(const QVariant& value) {
-    if (value.metaType().id() == QMetaType::QDate) return value.toDate();
-    if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime().date();
-    return QDate::fromString(value.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
 // The usable flag is "1" or "0" in the table and a tick on the screen; the
 // creation date is a date-time in the table and a date on the screen. A
 // control writes back only what the operator changed.
@@ -48,7 +42,7 @@ public:
         if (auto* box = qobject_cast<QCheckBox*>(editor))
             box->setChecked(value.toString().trimmed() == QLatin1String("1"));
         else if (auto* date = qobject_cast<QDateEdit*>(editor))
-            date->setDate(dateOf(value).isValid() ? dateOf(value) : date->minimumDate());
+            date->setDate(storedDate(value).isValid() ? storedDate(value) : date->minimumDate());
         else
             QStyledItemDelegate::setEditorData(editor, index);
     }
@@ -60,7 +54,7 @@ public:
             const QString flag = box->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
             if (value.toString().trimmed() != flag) model->setData(index, flag);
         } else if (auto* date = qobject_cast<QDateEdit*>(editor)) {
-            if (date->date() != date->minimumDate() && date->date() != dateOf(value))
+            if (date->date() != date->minimumDate() && date->date() != storedDate(value))
                 model->setData(index, date->date());
         } else {
             QStyledItemDelegate::setModelData(editor, model, index);

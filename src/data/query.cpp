@@ -120,3 +120,9 @@ int execSql(const SqlText& sql) {
     q.exec();
     return q.rowsAffected();
 }
+
+QDate storedDate(const QVariant& value) {
+    if (value.metaType().id() == QMetaType::QDate) return value.toDate();
+    if (value.metaType().id() == QMetaType::QDateTime) return value.toDateTime().date();
+    return QDate::fromString(value.toString().trimmed().left(10), Qt::ISODate);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -58,3 +59,8 @@ private:
 // Runs one statement (not a SELECT) and returns the rows it changed; throws
 // DbError.
 int execSql(const SqlText& sql);
+
+// A date or date-time column as a date: a QDate or QDateTime from a server,
+// "yyyy-MM-dd[ hh:mm:ss]" text from the embedded database (read without a
+// QDateTime's time-zone work). Invalid for anything else.
+QDate storedDate(const QVariant& value);

@@ -2,7 +2,6 @@
 
 #include <xlsxwriter.h>
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlRecord>
@@ -40,23 +39,11 @@ Cell numberCell(double value, int decimals = 0) {
     return {QString::number(value, 'f', decimals), true, value};
 }
 
-// "yyyy-MM-dd" at the start of a text: the form the embedded database keeps.
-bool startsWithDay(const QString& text) {
-    if (text.size() < 10 || text[4] != QLatin1Char('-') || text[7] != QLatin1Char('-'))
-        return false;
-    for (const int at : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (!text[at].isDigit()) return false;
-    return true;
-}
-
+// A stored date as the day it names; text that is no date stays as it was.
 QString day(const QVariant& moment) {
     if (moment.isNull()) return QString();
-    if (moment.typeId() == QMetaType::QString) {
-        const QString text = moment.toString().trimmed();
-        if (startsWithDay(text)) return text.left(10);
-    }
-    const QDateTime at = moment.toDateTime();
-    if (at.isValid()) return at.date().toString(QStringLiteral("yyyy-MM-dd"));
+    const QDate date = storedDate(moment);
+    if (date.isValid()) return date.toString(QStringLiteral("yyyy-MM-dd"));
     return moment.toString().trimmed().left(10);
 }
 

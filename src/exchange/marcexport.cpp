@@ -1,4 +1,3 @@
-#include <QDateTime>
 #include <QSqlRecord>
 
 #include "data/mediarecordtype.h"
@@ -23,15 +22,6 @@ SqlText recordsSql(const QStringList& conditionLines) {
     for (const QString& line : conditionLines) sql << line;
     sql << QStringLiteral("order by bm_code,jm_order,jm_id");
     return sql;
-}
-
-QDate dayOf(const QVariant& moment) {
-    if (moment.typeId() == QMetaType::QString)
-        return QDate::fromString(moment.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-    const QDateTime at = moment.toDateTime();
-    return at.isValid()
-               ? at.date()
-               : QDate::fromString(moment.toString().left(10), QStringLiteral("yyyy-MM-dd"));
 }
 
 // Where each column stands in the selection's rows, looked up once. The
@@ -82,7 +72,7 @@ MarcItem itemOf(const QSqlQuery& q, const RecordColumns& c) {
     item.subject = text(c.subject);
     item.link = text(c.link);
     item.summary = text(c.summary);
-    item.catalogued = dayOf(q.value(c.date));
+    item.catalogued = storedDate(q.value(c.date));
     return item;
 }
 

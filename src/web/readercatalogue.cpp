@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/fragmentterms.h"
+#include "data/query.h"
 #include "data/sqltext.h"
 
 namespace {
@@ -20,17 +21,6 @@ QString text(const QVariant& value) {
     return value.toString().trimmed();
 }
 
-QDate day(const QVariant& value) {
-    if (value.isNull()) return {};
-    // The embedded database keeps "yyyy-MM-dd[ hh:mm:ss]": read without the
-    // time zone work of a QDateTime.
-    if (value.typeId() == QMetaType::QString)
-        return QDate::fromString(value.toString().left(10), Qt::ISODate);
-    if (value.canConvert<QDateTime>() && value.toDateTime().isValid())
-        return value.toDateTime().date();
-    return QDate::fromString(value.toString().left(10), Qt::ISODate);
-}
-
 ItemSummary summaryFrom(const ReaderDatabase::Row& row) {
     ItemSummary item;
     item.code = row.at(0).toInt();
@@ -42,7 +32,7 @@ ItemSummary summaryFrom(const ReaderDatabase::Row& row) {
     item.standardNumber = text(row.at(6));
     if (!row.at(7).isNull()) item.typeCode = row.at(7).toInt();
     item.typeName = text(row.at(8));
-    item.catalogued = day(row.at(9));
+    item.catalogued = storedDate(row.at(9));
     return item;
 }
 
