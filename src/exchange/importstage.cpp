@@ -34,19 +34,13 @@ ImportStage::ImportStage() {
     programmes_ = tsql ? QStringLiteral("#lanyi_import_programmes")
                        : QStringLiteral("lanyi_import_programmes");
     execSql({emptyCopy(tsql, items_, kItemColumns, QStringLiteral("lib_bianma"))});
-    try {
-        execSql({emptyCopy(tsql, programmes_, kProgrammeColumns, QStringLiteral("lib_jiemu"))});
-    } catch (const DbError&) {
-        execSql({QStringLiteral("drop table ") + items_});
-        throw;
-    }
     const QString seq = QStringLiteral("seq,owner,");
     try {
+        execSql({emptyCopy(tsql, programmes_, kProgrammeColumns, QStringLiteral("lib_jiemu"))});
         itemRows_.emplace(items_, seq + kItemColumns);
         programmeRows_.emplace(programmes_, seq + kProgrammeColumns);
     } catch (const DbError&) {
-        for (const QString& table : {items_, programmes_})
-            execSql({QStringLiteral("drop table ") + table});
+        dropTables();
         throw;
     }
 }
@@ -86,10 +80,14 @@ void ImportStage::Batch::flush() {
 // Dropped after the import's transaction has ended, so the connection
 // takes statements again.
 ImportStage::~ImportStage() {
+    dropTables();
+}
+
+void ImportStage::dropTables() {
     for (const QString& table : {items_, programmes_}) try {
             execSql({QStringLiteral("drop table ") + table});
         } catch (const DbError&) {
-            // A connection that went away took the table with it.
+            // Not made, or a connection that went away took it with it.
         }
 }
 

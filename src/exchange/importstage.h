@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <QVariantList>
 #include <optional>
@@ -57,6 +56,8 @@ private:
         Query full_;
         QVariantList pending_;
     };
+
+    void dropTables();
 
     QString items_;
     QString programmes_;
