@@ -29,6 +29,6 @@ CREATE EXTENSION IF NOT EXISTS pg_trgm;
 CREATE INDEX IX_lib_bianma_name_trgm ON lib_bianma USING gin (bm_name gin_trgm_ops);
 CREATE INDEX IX_lib_jiemu_title_trgm ON lib_jiemu USING gin (jm_title gin_trgm_ops);
 SELECT setval(pg_get_serial_sequence('lib_jiemu', 'jm_id'), (SELECT max(jm_id) FROM lib_jiemu));
-ANALYZE;
+VACUUM ANALYZE;
 SQL
 echo "$target"

@@ -81,7 +81,8 @@ CREATE TABLE lib_sprtno (
     pt_code integer,
     pt_order integer
 );
-CREATE INDEX IX_lib_bianma_name ON lib_bianma (bm_name);
+-- Codes and titles in title order: the list is read from this index alone.
+CREATE INDEX IX_lib_bianma_name_code ON lib_bianma (bm_name, bm_code);
 CREATE INDEX IX_lib_bianma_bookno ON lib_bianma (bm_bookno);
 CREATE INDEX IX_lib_bianma_bookid ON lib_bianma (bm_bookid);
 -- Call numbers and standard numbers are found whatever their letter case.

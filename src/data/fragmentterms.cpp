@@ -13,13 +13,17 @@ namespace {
 // an embedded database, walking about 0.5 µs a row: the term list is asked
 // while 16 × matches² stays within P × rows, and never past 5000 matches,
 // which keeps the gathering well under a tenth of a second on a million
-// items. PostgreSQL gathers at about 2.5 µs a match and walks slower: up to
-// 20 000 there.
+// items.
 constexpr int kRareTerms = 5000;
 constexpr int kGatherPerWalkedRow = 16;
-constexpr int kRareGrams = 20000;
-// One block in this many is read to judge a fragment's frequency.
-constexpr int kSampledBlocks = 500;
+// PostgreSQL walks its index of titles and codes without visiting the rows,
+// about 0.3 µs a row, but gathers a match at 10 to 15 µs, a visit to its row
+// and another to read it for the list.
+constexpr int kServerGatherPerWalkedRow = 45;
+// The frequency is judged from a sample of at least this many of the
+// table's blocks, and at least one in 500 of them.
+constexpr int kSampledBlocks = 20;
+constexpr double kSampledShare = 0.2;
 
 constexpr qsizetype kLongestShortFragment = 2;
 
@@ -62,19 +66,25 @@ QString gramsContain(const QString& column, const QString& value) {
     return QStringLiteral("lanyi_short_grams(%1) @> array[%2::text]").arg(column, value);
 }
 
-QString rareInGrams(const QString& table, const QString& column) {
+QString rareInGrams(const QString& table, const QString& column, int pageRows) {
     // Counting the matches through the index would visit each one's row
     // (a GIN index answers no count by itself): a million-item catalogue
     // spent a quarter of a second on a frequent pair. A sample of the
-    // table's blocks, read as they lie, tells the same in a few milliseconds.
+    // table's blocks, read as they lie, tells the share of matches in a few
+    // milliseconds; the table's size comes from the server's statistics.
+    // With h matches among s sampled rows of n, there are about h × n / s,
+    // and the rule above becomes k × h² × n ≤ P × s².
     return QStringLiteral(
-               "select count(*) * %1 <= %2 from %3 tablesample system (%4) "
-               "where strpos(lower(%5), ?) > 0")
-        .arg(kSampledBlocks)
-        .arg(kRareGrams)
-        .arg(table)
-        .arg(100.0 / kSampledBlocks)
-        .arg(column);
+               "with sampled as (select count(*) filter (where strpos(lower(%1), ?) > 0) hits, "
+               "count(*) taken from %2 tablesample system ((select least(100, greatest(%3, "
+               "%4 / greatest(relpages, 1))) from pg_class where oid = '%2'::regclass))) "
+               "select %5 * hits * hits * greatest(reltuples, taken) <= %6 * taken * taken "
+               "from sampled, pg_class where oid = '%2'::regclass")
+        .arg(column, table)
+        .arg(kSampledShare)
+        .arg(100.0 * kSampledBlocks, 0, 'f', 1)
+        .arg(kServerGatherPerWalkedRow)
+        .arg(pageRows);
 }
 
 }  // namespace FragmentTerms

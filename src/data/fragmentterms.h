@@ -9,7 +9,7 @@
 // begin with the fragment lead to every row holding it
 // (resources/schema/sqlite-text-upkeep.sql). On PostgreSQL a GIN index holds
 // the single characters and character pairs of each title
-// (ensureShortFragmentIndexes).
+// (ensureLargeCatalogueIndexes).
 namespace FragmentTerms {
 
 // The fragment as the index folds it (ASCII letters in lower case), or
@@ -33,6 +33,6 @@ QString gramsContain(const QString& column, const QString& value);
 
 // The same question for a PostgreSQL table's column, answered from a
 // sample of the table's blocks; binds the folded fragment.
-QString rareInGrams(const QString& table, const QString& column);
+QString rareInGrams(const QString& table, const QString& column, int pageRows);
 
 }  // namespace FragmentTerms

@@ -163,7 +163,7 @@ void TLibDM::connectTo(const DataSource& source) {
                 prepareServerSession(db, Dialect::Kind::Postgres, settings_.lockWaitSeconds);
                 ensureSchema(db, Dialect::Kind::Postgres);
                 currentDialect() = Dialect(Dialect::Kind::Postgres, false,
-                                           ensureShortFragmentIndexes(db, notice()));
+                                           ensureLargeCatalogueIndexes(db, notice()));
             } catch (const DbError&) {
                 db.close();
                 db = QSqlDatabase();

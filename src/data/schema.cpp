@@ -85,19 +85,32 @@ void addTrigramIndexes(QSqlDatabase& db) {
     }
 }
 
-bool hasShortFragmentIndexes(QSqlDatabase& db) {
+struct LargeCatalogueIndexes {
+    bool shortFragments = false;
+    bool titleOrder = false;
+    bool complete() const { return shortFragments && titleOrder; }
+};
+
+LargeCatalogueIndexes presentIndexes(QSqlDatabase& db) {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("select to_regclass('ix_lib_bianma_name_grams') is not null and "
-                               "to_regclass('ix_lib_jiemu_title_grams') is not null")) ||
+                               "to_regclass('ix_lib_jiemu_title_grams') is not null, "
+                               "to_regclass('ix_lib_bianma_name_code') is not null")) ||
         !q.next())
         throw DbError::from(q.lastError());
-    return q.value(0).toBool();
+    return {q.value(0).toBool(), q.value(1).toBool()};
 }
 
 // "Contains" with one or two characters has no trigram to look up: a GIN
 // index holds each title's single characters and character pairs, lower
 // case, so that a rare fragment's rows are found without reading them all.
-const QStringList kShortFragmentIndexes{
+//
+// The list reads codes and titles in title order: an index of both serves
+// it, and a "contains" filter on the title, from the index alone.
+const QStringList kLargeCatalogueIndexes{
+    QStringLiteral("CREATE INDEX IF NOT EXISTS IX_lib_bianma_name_code ON lib_bianma "
+                   "(bm_name, bm_code)"),
+    QStringLiteral("DROP INDEX IF EXISTS IX_lib_bianma_name"),
     QStringLiteral(
         "CREATE OR REPLACE FUNCTION lanyi_short_grams(text) RETURNS text[] LANGUAGE sql "
         "IMMUTABLE STRICT PARALLEL SAFE AS $$ select array(select distinct "
@@ -115,22 +128,24 @@ namespace {
 void installSchemaOnce(QSqlDatabase& db, Dialect::Kind kind);
 }
 
-bool ensureShortFragmentIndexes(QSqlDatabase& db,
-                                const std::function<void(const QString&)>& notice) {
-    if (hasShortFragmentIndexes(db)) return true;
+bool ensureLargeCatalogueIndexes(QSqlDatabase& db,
+                                 const std::function<void(const QString&)>& notice) {
+    LargeCatalogueIndexes present = presentIndexes(db);
+    if (present.complete()) return true;
     if (!db.transaction()) throw DbError::from(db.lastError());
-    bool made = false;
     try {
         run(db, QStringLiteral("select pg_advisory_xact_lock(%1)").arg(kSchemaLock));
+        // The indexes that are there already are no news for the log.
+        run(db, QStringLiteral("SET LOCAL client_min_messages = warning"));
         // Another workstation may have made them while this one waited.
-        made = hasShortFragmentIndexes(db);
-        if (!made) {
+        present = presentIndexes(db);
+        if (!present.complete()) {
             if (notice) notice(QStringLiteral("首次打开：正在为大量资料建立检索索引，请稍候..."));
             run(db, QStringLiteral("SAVEPOINT fragments"));
             try {
-                for (const QString& statement : kShortFragmentIndexes) run(db, statement);
+                for (const QString& statement : kLargeCatalogueIndexes) run(db, statement);
                 run(db, QStringLiteral("RELEASE SAVEPOINT fragments"));
-                made = true;
+                present = {true, true};
             } catch (const DbError&) {
                 // A login without the right to add indexes searches the slow way.
                 run(db, QStringLiteral("ROLLBACK TO SAVEPOINT fragments"));
@@ -141,7 +156,7 @@ bool ensureShortFragmentIndexes(QSqlDatabase& db,
         db.rollback();
         throw;
     }
-    return made;
+    return present.shortFragments;
 }
 
 void installSchema(QSqlDatabase& db, Dialect::Kind kind) {

@@ -15,11 +15,12 @@ QStringList catalogueIndexStatements();
 // fills the indexes from the tables: run again on a database whose text
 // indexes are of an older form.
 QStringList textIndexUpkeepStatements();
-// On PostgreSQL: adds the index that finds one- and two-character fragments
-// of titles to a database made before it (once, telling the operator), if
-// the login may; returns whether the database has it. Throws DbError.
-bool ensureShortFragmentIndexes(QSqlDatabase& db,
-                                const std::function<void(const QString&)>& notice);
+// On PostgreSQL: adds the indexes a large catalogue needs (one- and
+// two-character fragments of titles; codes and titles in title order) to a
+// database made before them (once, telling the operator), if the login may;
+// returns whether the database has the fragments' index. Throws DbError.
+bool ensureLargeCatalogueIndexes(QSqlDatabase& db,
+                                 const std::function<void(const QString&)>& notice);
 // Runs the creation script: every table, the sysobjects view and the
 // initial rows (inside the caller's transaction).
 void installSchema(QSqlDatabase& db, Dialect::Kind kind);

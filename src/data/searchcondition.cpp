@@ -149,7 +149,8 @@ std::optional<QString> throughShortGrams(const QString& column, const QString& t
         if (column.compare(QLatin1String(index.column), Qt::CaseInsensitive) != 0) continue;
         const QString table = QLatin1String(index.table);
         const QString indexed = QLatin1String(index.column);
-        if (!isRare(FragmentTerms::rareInGrams(table, indexed), {*folded})) return std::nullopt;
+        if (!isRare(FragmentTerms::rareInGrams(table, indexed, kCataloguePageRows), {*folded}))
+            return std::nullopt;
         return QStringLiteral("(%1 = any(array(select %1 from %2 where %3 and %4)) and %4)")
             .arg(QLatin1String(index.rowId), table,
                  FragmentTerms::gramsContain(indexed, sqlQuote(*folded)), like);

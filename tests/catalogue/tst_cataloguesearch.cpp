@@ -26,6 +26,7 @@ private Q_SLOTS:
     void containsSearchEqualsLike();
     void olderDatabaseGetsItsIndexesOnce_data();
     void olderDatabaseGetsItsIndexesOnce();
+    void olderServerDatabaseGetsItsIndexesOnce();
 };
 
 namespace {
@@ -313,6 +314,51 @@ void TestCatalogueSearch::olderDatabaseGetsItsIndexesOnce() {
     dm.reset();
     notices.clear();
     dm = open();
+    QCOMPARE(notices, QStringList());
+}
+
+// A server database made before the index of codes and titles and the index
+// of characters and pairs gets them at its next opening, with a notice, and
+// only then; the list then reads a title search from the index alone.
+void TestCatalogueSearch::olderServerDatabaseGetsItsIndexesOnce() {
+    LANYI_REQUIRE_SERVER(Backend::Postgres);
+    TestWorld world;
+    world.openDatabase(Backend::Postgres);
+    insertTitles({"西游记", "红楼梦", "三国演义", "水浒传", "中国历史讲座"}, 1);
+    execDirect(QStringLiteral("drop index ix_lib_bianma_name_code"));
+    execDirect(QStringLiteral("drop index ix_lib_bianma_name_grams"));
+    execDirect(QStringLiteral("create index IX_lib_bianma_name on lib_bianma (bm_name)"));
+    const auto indexes = [] {
+        return scalar(QStringLiteral("select string_agg(indexname, ' ' order by indexname) from "
+                                     "pg_indexes where indexname like 'ix_lib_bianma_name%'"))
+            .toString();
+    };
+    QStringList notices;
+    const auto reopen = [&] {
+        world.reopenDatabase([&](const QString& text) { notices << text; });
+    };
+    reopen();
+    QCOMPARE(notices.size(), 1);
+    QCOMPARE(indexes(), QStringLiteral("ix_lib_bianma_name_code ix_lib_bianma_name_grams "
+                                       "ix_lib_bianma_name_trgm"));
+    QVERIFY(fastCondition(FastField::Title, QStringLiteral("楼")).contains("lanyi_short_grams"));
+
+    execDirect(QStringLiteral("set enable_seqscan = off"));
+    execDirect(QStringLiteral("set enable_bitmapscan = off"));
+    const PageQuery page{ListDirection::Forward, false, std::nullopt, 256};
+    const SqlText walk = itemPageSql(
+        SearchCondition::containsCondition(QStringLiteral("bm_name"), QStringLiteral("楼")), page,
+        TLibDM::dialect());
+    QSqlQuery plan(TLibDM::LibDB());
+    QVERIFY(plan.exec(QStringLiteral("explain ") + TLibDM::dialect().rewrite(walk.text())));
+    QStringList lines;
+    while (plan.next()) lines << plan.value(0).toString();
+    QVERIFY2(lines.join(' ').contains("Index Only Scan using ix_lib_bianma_name_code"),
+             qPrintable(lines.join('\n')));
+    QCOMPARE(listed(), collationOrder());
+
+    notices.clear();
+    reopen();
     QCOMPARE(notices, QStringList());
 }
 

@@ -92,6 +92,12 @@ TLibDM& TestWorld::openDatabase(Backend backend) {
     return *dm_;
 }
 
+TLibDM& TestWorld::reopenDatabase(const std::function<void(const QString&)>& notice) {
+    dm_.reset();
+    dm_ = std::make_unique<TLibDM>(std::function<void()>(), nullptr, notice);
+    return *dm_;
+}
+
 void TestWorld::closeDatabase() {
     dm_.reset();
     if (!pgDatabase_.isEmpty()) {

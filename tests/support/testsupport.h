@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -48,6 +49,9 @@ public:
     // file in the temporary folder, or a fresh database on the test server
     // named by LANYI_TEST_PG (the test is skipped without it).
     TLibDM& openDatabase(Backend backend = Backend::Sqlite);
+    // Connects LibDB again to that database, as the program's next start
+    // does, handing the start's notices to notice.
+    TLibDM& reopenDatabase(const std::function<void(const QString&)>& notice = {});
     void closeDatabase();
     // The connection string the settings store names for this backend.
     QString dataSourceFor(Backend backend);
