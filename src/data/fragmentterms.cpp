@@ -20,6 +20,9 @@ constexpr int kGatherPerWalkedRow = 16;
 // about 0.3 µs a row, but gathers a match at 10 to 15 µs, a visit to its row
 // and another to read it for the list.
 constexpr int kServerGatherPerWalkedRow = 45;
+// A programme's title is found by gathering up to this many matches: the
+// list cannot walk the programmes in its order.
+constexpr int kRareGrams = 20000;
 // The frequency is judged from a sample of at least this many of the
 // table's blocks, and at least one in 500 of them.
 constexpr int kSampledBlocks = 20;
@@ -63,26 +66,57 @@ QString rareInTerms(const QString& termList, bool byColumn, int pageRows) {
 }
 
 QString gramsContain(const QString& column, const QString& value) {
-    return QStringLiteral("lanyi_short_grams(%1) @> array[%2::text]").arg(column, value);
+    // With one gram, "overlaps" asks what "contains" asks; the server takes
+    // the index's answer to it as exact, where it would check every row's
+    // grams again for "contains" (eight times the time on a frequent pair).
+    return QStringLiteral("lanyi_short_grams(%1) && array[%2::text]").arg(column, value);
 }
 
-QString rareInGrams(const QString& table, const QString& column, int pageRows) {
-    // Counting the matches through the index would visit each one's row
-    // (a GIN index answers no count by itself): a million-item catalogue
-    // spent a quarter of a second on a frequent pair. A sample of the
-    // table's blocks, read as they lie, tells the share of matches in a few
-    // milliseconds; the table's size comes from the server's statistics.
-    // With h matches among s sampled rows of n, there are about h × n / s,
-    // and the rule above becomes k × h² × n ≤ P × s².
+namespace {
+
+// Counting the matches through the index would visit each one's row (a GIN
+// index answers no count by itself): a million-item catalogue spent a
+// quarter of a second on a frequent pair. A sample of the table's blocks,
+// read as they lie, tells the share of matches in a few milliseconds; the
+// table's size comes from the server's statistics.
+QString sampleOf(const QString& table) {
     return QStringLiteral(
-               "with sampled as (select count(*) filter (where strpos(lower(%1), ?) > 0) hits, "
-               "count(*) taken from %2 tablesample system ((select least(100, greatest(%3, "
-               "%4 / greatest(relpages, 1))) from pg_class where oid = '%2'::regclass))) "
-               "select %5 * hits * hits * greatest(reltuples, taken) <= %6 * taken * taken "
-               "from sampled, pg_class where oid = '%2'::regclass")
-        .arg(column, table)
+               "%1 tablesample system ((select least(100, greatest(%2, %3 / greatest(relpages, "
+               "1))) from pg_class where oid = '%1'::regclass))")
+        .arg(table)
         .arg(kSampledShare)
-        .arg(100.0 * kSampledBlocks, 0, 'f', 1)
+        .arg(100.0 * kSampledBlocks, 0, 'f', 1);
+}
+
+QString tableSize(const QString& table) {
+    return QStringLiteral("(select reltuples from pg_class where oid = '%1'::regclass)").arg(table);
+}
+
+}  // namespace
+
+QString rareInGrams(const QString& table, const QString& column) {
+    // With h matches among s sampled rows of n, there are about h × n / s.
+    return QStringLiteral(
+               "select count(*) filter (where strpos(lower(%1), ?) > 0) * greatest(%2, count(*)) "
+               "<= %3 * count(*) from %4")
+        .arg(column, tableSize(table))
+        .arg(kRareGrams)
+        .arg(sampleOf(table));
+}
+
+QString rareInTitles(int pageRows) {
+    // The walk reads the titles that sort before the first match, then about
+    // P × n / m more; the sampled rows that sort before the first sampled
+    // match tell the first part, which is most of it when the matches sort
+    // together. With h matches among s sampled rows of n, b of them before
+    // the first: gathering costs k × h × n / s, walking b × n / s + P × s / h.
+    return QStringLiteral(
+               "with sampled as (select bm_name, strpos(lower(bm_name), ?) > 0 hit from %1), "
+               "counted as (select count(*) filter (where hit) h, count(*) s, count(*) filter "
+               "(where bm_name < (select min(bm_name) from sampled where hit)) b, "
+               "greatest(%2, count(*)) n from sampled) "
+               "select %3 * h * h * n <= n * b * h + %4 * s * s from counted")
+        .arg(sampleOf(QStringLiteral("lib_bianma")), tableSize(QStringLiteral("lib_bianma")))
         .arg(kServerGatherPerWalkedRow)
         .arg(pageRows);
 }

@@ -27,12 +27,15 @@ QString termRange(const QString& value);
 // then the column when byColumn (else every indexed column counts).
 QString rareInTerms(const QString& termList, bool byColumn, int pageRows);
 
-// On PostgreSQL: "lanyi_short_grams(column) @> array[V::text]", the rows
+// On PostgreSQL: "lanyi_short_grams(column) && array[V::text]", the rows
 // whose column holds the folded fragment V (or more: the like decides).
 QString gramsContain(const QString& column, const QString& value);
 
-// The same question for a PostgreSQL table's column, answered from a
-// sample of the table's blocks; binds the folded fragment.
-QString rareInGrams(const QString& table, const QString& column, int pageRows);
+// The same questions on PostgreSQL, answered from a sample of the table's
+// blocks; each binds the folded fragment. A column's fragment is rare up to
+// 20 000 matches; an item title's is judged against the walk along the
+// titles to fill a page of pageRows, wherever in the order its matches lie.
+QString rareInGrams(const QString& table, const QString& column);
+QString rareInTitles(int pageRows);
 
 }  // namespace FragmentTerms

@@ -149,8 +149,11 @@ std::optional<QString> throughShortGrams(const QString& column, const QString& t
         if (column.compare(QLatin1String(index.column), Qt::CaseInsensitive) != 0) continue;
         const QString table = QLatin1String(index.table);
         const QString indexed = QLatin1String(index.column);
-        if (!isRare(FragmentTerms::rareInGrams(table, indexed, kCataloguePageRows), {*folded}))
-            return std::nullopt;
+        // The list walks the item titles in its order, not the programmes'.
+        const QString question = indexed == QLatin1String("bm_name")
+                                     ? FragmentTerms::rareInTitles(kCataloguePageRows)
+                                     : FragmentTerms::rareInGrams(table, indexed);
+        if (!isRare(question, {*folded})) return std::nullopt;
         return QStringLiteral("(%1 = any(array(select %1 from %2 where %3 and %4)) and %4)")
             .arg(QLatin1String(index.rowId), table,
                  FragmentTerms::gramsContain(indexed, sqlQuote(*folded)), like);

@@ -27,6 +27,8 @@ private Q_SLOTS:
     void olderDatabaseGetsItsIndexesOnce_data();
     void olderDatabaseGetsItsIndexesOnce();
     void olderServerDatabaseGetsItsIndexesOnce();
+    void serverWalksOrGathersByWhereMatchesSort_data();
+    void serverWalksOrGathersByWhereMatchesSort();
 };
 
 namespace {
@@ -360,6 +362,34 @@ void TestCatalogueSearch::olderServerDatabaseGetsItsIndexesOnce() {
     notices.clear();
     reopen();
     QCOMPARE(notices, QStringList());
+}
+
+void TestCatalogueSearch::serverWalksOrGathersByWhereMatchesSort_data() {
+    QTest::addColumn<QString>("lead");
+    QTest::addColumn<bool>("gathered");
+    // 阿 (a) sorts before the other titles' 中 (zhong), 左 (zuo) after them.
+    QTest::newRow("matches at the head of the list: walked") << "阿" << false;
+    QTest::newRow("matches at its end: gathered") << "左" << true;
+}
+
+// A fragment in one title of fifteen: walking the list fills a page soon
+// when the matches sort early, but reads nearly all of it when they sort
+// late, and gathering them is then the shorter way.
+void TestCatalogueSearch::serverWalksOrGathersByWhereMatchesSort() {
+    LANYI_REQUIRE_SERVER(Backend::Postgres);
+    QFETCH(QString, lead);
+    QFETCH(bool, gathered);
+    TestWorld world;
+    world.openDatabase(Backend::Postgres);
+    execDirect(QStringLiteral("insert into lib_bianma (bm_code, bm_name) select g, case when g "
+                              "<= 100 then '%1雨' || g else '中' || g end "
+                              "from generate_series(1, 1500) g")
+                   .arg(lead));
+    const QString condition = fastCondition(FastField::Title, QStringLiteral("雨"));
+    QCOMPARE(condition.contains(QStringLiteral("lanyi_short_grams")), gathered);
+    QCOMPARE(codes(QStringLiteral("select bm_code from lib_bianma where ") + condition +
+                   QStringLiteral(" order by bm_code")),
+             codes(QStringLiteral("select g from generate_series(1, 100) g")));
 }
 
 QTEST_MAIN(TestCatalogueSearch)
