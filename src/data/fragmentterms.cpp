@@ -17,16 +17,15 @@ namespace {
 constexpr int kRareTerms = 5000;
 constexpr int kGatherPerWalkedRow = 16;
 // PostgreSQL walks its index of titles and codes without visiting the rows,
-// about 0.3 µs a row, but gathers a match at 10 to 15 µs, a visit to its row
+// 0.1 to 0.3 µs a row, but gathers a match at 5 to 15 µs, a visit to its row
 // and another to read it for the list.
 constexpr int kServerGatherPerWalkedRow = 45;
 // A programme's title is found by gathering up to this many matches: the
 // list cannot walk the programmes in its order.
 constexpr int kRareGrams = 20000;
-// The frequency is judged from a sample of at least this many of the
-// table's blocks, and at least one in 500 of them.
+// The frequency is judged from a sample of this many of the table's blocks,
+// scattered over it: the same few milliseconds on any size of table.
 constexpr int kSampledBlocks = 20;
-constexpr double kSampledShare = 0.2;
 
 constexpr qsizetype kLongestShortFragment = 2;
 
@@ -81,10 +80,9 @@ namespace {
 // table's size comes from the server's statistics.
 QString sampleOf(const QString& table) {
     return QStringLiteral(
-               "%1 tablesample system ((select least(100, greatest(%2, %3 / greatest(relpages, "
-               "1))) from pg_class where oid = '%1'::regclass))")
+               "%1 tablesample system ((select least(100, %2 / greatest(relpages, 1)) from "
+               "pg_class where oid = '%1'::regclass))")
         .arg(table)
-        .arg(kSampledShare)
         .arg(100.0 * kSampledBlocks, 0, 'f', 1);
 }
 
