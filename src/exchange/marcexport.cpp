@@ -53,8 +53,12 @@ struct RecordColumns {
         programmeLink;
 };
 
+QString textAt(const QSqlQuery& q, int column) {
+    return q.value(column).toString().trimmed();
+}
+
 MarcItem itemOf(const QSqlQuery& q, const RecordColumns& c) {
-    const auto text = [&q](int column) { return q.value(column).toString().trimmed(); };
+    const auto text = [&q](int column) { return textAt(q, column); };
     MarcItem item;
     item.code = QString::number(q.value(c.code).toLongLong());
     item.bookid = text(c.bookid);
@@ -112,9 +116,9 @@ ExportResult exportMarc(const ExportOptions& o, const std::function<bool(int)>& 
         }
         if (!row.value(columns.programme).isNull())
             current->programmes << MarcItem::Programme{
-                row.value(columns.programmeTitle).toString().trimmed(),
+                textAt(row, columns.programmeTitle),
                 QString::number(row.value(columns.programmeTime).toLongLong()),
-                row.value(columns.programmeLink).toString().trimmed()};
+                textAt(row, columns.programmeLink)};
     }
     if (current) write(*current);
     q.close();

@@ -23,6 +23,17 @@ const QByteArray kXmlHead = QByteArrayLiteral(
     "<collection xmlns=\"http://www.loc.gov/MARC21/slim\">\n");
 const QByteArray kXmlTail = QByteArrayLiteral("</collection>\n");
 
+// A field's two indicators from its MARCXML attributes, blank where one is
+// missing.
+QString indicatorsOf(const QString& ind1, const QString& ind2) {
+    return (ind1 + QStringLiteral(" ")).left(1) + (ind2 + QStringLiteral(" ")).left(1);
+}
+
+// A subfield's code from its MARCXML attribute, blank where it is missing.
+char subfieldCodeOf(const QString& code) {
+    return code.toLatin1().append(' ').at(0);
+}
+
 QString textOf(const xmlChar* text) {
     return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
 }
@@ -59,13 +70,12 @@ MarcRecord recordOf(const xmlNode* record, QStringList& comments) {
         } else if (named(node, "controlfield") || named(node, "datafield")) {
             MarcField field;
             field.tag = attributeOf(node, "tag");
-            field.indicators = (attributeOf(node, "ind1") + QStringLiteral(" ")).left(1) +
-                               (attributeOf(node, "ind2") + QStringLiteral(" ")).left(1);
+            field.indicators = indicatorsOf(attributeOf(node, "ind1"), attributeOf(node, "ind2"));
             if (named(node, "controlfield")) field.data = contentOf(node);
             for (const xmlNode* sub = node->children; sub; sub = sub->next)
                 if (named(sub, "subfield"))
-                    field.subfields << MarcSubfield{
-                        attributeOf(sub, "code").toLatin1().append(' ').at(0), contentOf(sub)};
+                    field.subfields
+                        << MarcSubfield{subfieldCodeOf(attributeOf(sub, "code")), contentOf(sub)};
             result.fields << field;
         }
     }
@@ -281,10 +291,10 @@ bool XmlRecords::next(MarcRecord& record, bool atEnd) {
                            name == QLatin1String("datafield")) {
                     field_ = MarcField{};
                     field_.tag = attribute(xml_, "tag");
-                    field_.indicators = (attribute(xml_, "ind1") + QStringLiteral(" ")).left(1) +
-                                        (attribute(xml_, "ind2") + QStringLiteral(" ")).left(1);
+                    field_.indicators =
+                        indicatorsOf(attribute(xml_, "ind1"), attribute(xml_, "ind2"));
                 } else if (name == QLatin1String("subfield")) {
-                    code_ = attribute(xml_, "code").toLatin1().append(' ').at(0);
+                    code_ = subfieldCodeOf(attribute(xml_, "code"));
                 }
                 text_.clear();
                 break;

@@ -30,6 +30,16 @@ public:
         values_.insert(key, {value, QDeadlineTimer(keptMs_)});
     }
 
+    // The value kept for the key, or else make()'s, kept from now on. A
+    // make() that throws leaves nothing kept.
+    template <typename Make>
+    Value obtain(const QString& key, Make make) {
+        if (std::optional<Value> kept = find(key)) return *std::move(kept);
+        Value value = make();
+        keep(key, value);
+        return value;
+    }
+
 private:
     const int keptMs_;
     const int most_;

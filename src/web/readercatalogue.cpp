@@ -54,11 +54,8 @@ QString sortKey(ReaderOrder order, Dialect::Kind kind, bool indexed, const QStri
 }  // namespace
 
 bool ReaderCatalogue::isRareFragment(const QString& fragment) const {
-    if (memo_)
-        if (const std::optional<bool> known = memo_->find(fragment)) return *known;
-    const bool rare = countsAsRare(fragment);
-    if (memo_) memo_->keep(fragment, rare);
-    return rare;
+    if (!memo_) return countsAsRare(fragment);
+    return memo_->obtain(fragment, [&] { return countsAsRare(fragment); });
 }
 
 bool ReaderCatalogue::countsAsRare(const QString& fragment) const {

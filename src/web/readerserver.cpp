@@ -218,24 +218,23 @@ QHttpServerResponse ReaderServer::failure(Form form, Status status, const QStrin
 QHttpServerResponse ReaderServer::searchPage(const Asked& asked, const QString& path,
                                              bool recentOnly) const {
     const QString address = path + QLatin1Char('?') + QString::fromLatin1(asked.query);
-    if (const std::optional<QByteArray> kept = recent_.find(address)) return page(*kept);
-    ReaderPages::SearchView view;
-    view.path = path;
-    view.heading = recentOnly ? QStringLiteral("新到资料（最近 %1 天编目）").arg(kNewItemDays)
-                              : QStringLiteral("检索影音资料");
-    const QHash<QString, QString> parameters = decodeQuery(asked.query);
-    view.form = readSearchForm(parameters);
-    if (recentOnly) {
-        view.form.search.since = Clock::today().addDays(-kNewItemDays);
-        if (!parameters.contains(QStringLiteral("order")))
-            view.form.search.order = ReaderOrder::Newest;
-    }
-    const ReaderCatalogue catalogue(db_, &rarity_);
-    view.types = catalogue.mediaTypes();
-    view.page = catalogue.search(view.form.search);
-    const QByteArray html = ReaderPages::searchPage(schoolName_, view);
-    recent_.keep(address, html);
-    return page(html);
+    return page(recent_.obtain(address, [&] {
+        ReaderPages::SearchView view;
+        view.path = path;
+        view.heading = recentOnly ? QStringLiteral("新到资料（最近 %1 天编目）").arg(kNewItemDays)
+                                  : QStringLiteral("检索影音资料");
+        const QHash<QString, QString> parameters = decodeQuery(asked.query);
+        view.form = readSearchForm(parameters);
+        if (recentOnly) {
+            view.form.search.since = Clock::today().addDays(-kNewItemDays);
+            if (!parameters.contains(QStringLiteral("order")))
+                view.form.search.order = ReaderOrder::Newest;
+        }
+        const ReaderCatalogue catalogue(db_, &rarity_);
+        view.types = catalogue.mediaTypes();
+        view.page = catalogue.search(view.form.search);
+        return ReaderPages::searchPage(schoolName_, view);
+    }));
 }
 
 QHttpServerResponse ReaderServer::itemPage(const QString& segment) const {
@@ -252,15 +251,13 @@ QHttpServerResponse ReaderServer::typesPage() const {
 
 QHttpServerResponse ReaderServer::searchJson(const Asked& asked) const {
     const QString address = QStringLiteral("/api/search?") + QString::fromLatin1(asked.query);
-    std::optional<QByteArray> json = recent_.find(address);
-    if (!json) {
+    const QByteArray json = recent_.obtain(address, [&] {
         const SearchForm form = readSearchForm(decodeQuery(asked.query));
-        json = QJsonDocument(
+        return QJsonDocument(
                    ReaderJson::search(form, ReaderCatalogue(db_, &rarity_).search(form.search)))
-                   .toJson(QJsonDocument::Compact);
-        recent_.keep(address, *json);
-    }
-    QHttpServerResponse response("application/json", *json);
+            .toJson(QJsonDocument::Compact);
+    });
+    QHttpServerResponse response("application/json", json);
     addSecurityHeaders(response);
     return response;
 }
